@@ -1,0 +1,55 @@
+// The frame log: one JSON object per displayed frame, one per line, then an end line:
+//   {"frame":0,"t_us":14268,"scene":"shell","scene_frame":0,"mode":"720x400","start":0,
+//    "line_compare":1023,"image":"<16 hex>","dac":"<1536 hex>"}
+//   {"end":true,"exit_code":0,"cursor_row":0,"cursor_col":0,"text_attr":7}
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/output_file.h"
+
+// 64-bit FNV-1a.
+uint64_t Fnv1a64(std::span<const uint8_t> bytes);
+
+struct FrameLogLine {
+  uint64_t frame = 0;
+  uint64_t timeNs = 0;  // logged in whole microseconds, rounded down
+  std::string_view scene;
+  uint32_t sceneFrame = 0;
+  std::string_view mode;
+  uint32_t start = 0;
+  uint32_t lineCompare = 0;
+  std::span<const uint8_t> image;     // colour indices, row-major, logged as their FNV-1a
+  std::span<const uint8_t> dac;       // the 768 6-bit components R0 G0 B0 R1 ...
+};
+
+struct FrameLogEnd {
+  int exitCode = 0;
+  uint32_t cursorRow = 0;
+  uint32_t cursorColumn = 0;
+  uint32_t textAttr = 0;
+};
+
+// Each appends one line, newline included.
+void AppendFrameLogLine(std::string* out, const FrameLogLine& line);
+void AppendFrameLogEnd(std::string* out, const FrameLogEnd& end);
+
+// The log file appears at its path only when Finish succeeds.
+class FrameLog {
+ public:
+  bool Open(const std::string& path, std::string* error);
+  // False once writing has failed; Error() then says why.
+  bool Add(const FrameLogLine& line);
+  bool Finish(const FrameLogEnd& end, std::string* error);
+  const std::string& Error() const { return error; }
+
+ private:
+  bool Flush();
+
+  AtomicFile file;
+  std::string buffer;
+  std::string error;
+};

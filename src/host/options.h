@@ -1,0 +1,40 @@
+// Host options: everything before the first plain word (one not starting with --); that
+// word and all after it, joined by single spaces, are the DOS command tail.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/key_script.h"
+#include "host/when.h"
+#include "platform/machine_profile.h"
+
+struct ShotRequest {
+  When when;
+  std::string path;
+  std::string text;  // WHEN:FILE as given
+};
+
+struct HostOptions {
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  std::string tracePath;  // empty: no frame log
+  std::vector<ShotRequest> shots;
+  std::vector<KeyScriptEntry> keys;
+  bool timeOfDayGiven = false;
+  uint32_t timeOfDayCs = 0;                 // hundredths since midnight
+  const MachineProfile* machine = nullptr;  // nullptr: not given
+  std::string commandTail;
+};
+
+// argv as main receives it (argv[0] is the program). Output paths are checked for
+// writability up front. On failure error is one line naming the problem.
+std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error);
+
+// The --help text: a usage line and one line per option.
+std::string HostHelpText(const std::string& program);
+// The --version line.
+std::string HostVersionText();

@@ -1,0 +1,14 @@
+// Pictures as 8-bit palette-indexed PNG files, the palette taken from the VGA DAC.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The 8-bit value a 6-bit DAC component stands for: the top bits repeated into the low two.
+constexpr uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+// Writes width x height colour indices (row-major) with the 256-colour palette dac
+// (R0 G0 B0 R1 ..., 6-bit components) to path, whole or not at all. Output paths can be
+// checked beforehand with CheckOutputPath (output_file.h).
+bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* pixels,
+                     const uint8_t dac[768], std::string* error);
