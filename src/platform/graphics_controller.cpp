@@ -1,0 +1,13 @@
+#include "platform/graphics_controller.h"
+
+GraphicsControllerState GraphicsController;
+
+void GraphicsControllerWriteIndex(uint8_t value) { GraphicsController.index = value & 0x0F; }
+
+void GraphicsControllerWriteData(uint8_t value) {
+  if (GraphicsController.index <= 8) GraphicsController.regs[GraphicsController.index] = value;
+}
+
+uint8_t GraphicsControllerReadData() {
+  return GraphicsController.index <= 8 ? GraphicsController.regs[GraphicsController.index] : 0xFF;
+}

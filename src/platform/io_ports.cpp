@@ -1,0 +1,80 @@
+// The I/O port map: which unit answers each port the show uses. Unlisted ports read 0xFF
+// and ignore writes, as an empty ISA bus does.
+#include "platform/attribute_controller.h"
+#include "platform/crtc.h"
+#include "platform/dac.h"
+#include "platform/general_registers.h"
+#include "platform/graphics_controller.h"
+#include "platform/interrupt_controller.h"
+#include "platform/keyboard_controller.h"
+#include "platform/pc.h"
+#include "platform/sequencer.h"
+#include "platform/virtual_time.h"
+
+namespace {
+
+uint8_t Read(uint16_t port) {
+  switch (port) {
+    case 0x20: return 0x00;
+    case 0x21: return InterruptReadMask();
+    case 0x60: return KeyboardReadData();
+    case 0x61: return KeyboardReadControl();
+    case 0x64: return KeyboardReadStatus();
+    case 0x3C0: return AttributeReadIndex();
+    case 0x3C1: return AttributeReadData();
+    case 0x3C4: return Sequencer.index;
+    case 0x3C5: return SequencerReadData();
+    case 0x3C7: return DacReadState();
+    case 0x3C8: return Dac.writeIndex;
+    case 0x3C9: return DacReadData();
+    case 0x3CC: return MiscOutputRead();
+    case 0x3CE: return GraphicsController.index;
+    case 0x3CF: return GraphicsControllerReadData();
+    case 0x3D4: return Crtc.index;
+    case 0x3D5: return CrtcReadData();
+    case 0x3DA: return InputStatusRead();
+    default: return 0xFF;
+  }
+}
+
+void Write(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x20: InterruptWriteCommand(value); break;
+    case 0x21: InterruptWriteMask(value); break;
+    case 0x61: KeyboardWriteControl(value); break;
+    case 0x3C0: AttributeWrite(value); break;
+    case 0x3C2: MiscOutputWrite(value); break;
+    case 0x3C4: SequencerWriteIndex(value); break;
+    case 0x3C5: SequencerWriteData(value); break;
+    case 0x3C7: DacSetReadIndex(value); break;
+    case 0x3C8: DacSetWriteIndex(value); break;
+    case 0x3C9: DacWriteData(value); break;
+    case 0x3CE: GraphicsControllerWriteIndex(value); break;
+    case 0x3CF: GraphicsControllerWriteData(value); break;
+    case 0x3D4: CrtcWriteIndex(value); break;
+    case 0x3D5: CrtcWriteData(value); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+uint8_t PortIn(uint16_t port) {
+  PlatformEnter();
+  const uint8_t value = Read(port);
+  Charge(Profile->portInNs);
+  return value;
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+  PlatformEnter();
+  Write(port, value);
+  Charge(Profile->portOutNs);
+}
+
+void PortOutWord(uint16_t port, uint16_t value) {
+  PlatformEnter();
+  Write(port, static_cast<uint8_t>(value));
+  Write(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  Charge(2 * Profile->portOutNs);
+}

@@ -1,0 +1,29 @@
+// The keyboard and its controller: scan codes (set 1) arriving at port 0x60 with IRQ 1.
+//   0x60 read: the last byte the keyboard sent; reading takes it from the output buffer.
+//   0x61 read/write: system control port B; a pulse on bit 7 acknowledges the keyboard.
+//   0x64 read: status, bit 0 set while the output buffer holds an unread byte.
+// The keyboard sends one byte at a time: the next is delivered only after the previous
+// one was read and its interrupt ended with an EOI at the interrupt controller.
+#pragma once
+
+#include <cstdint>
+
+struct ScanCode {
+  uint8_t code = 0;       // make code, set 1
+  bool extended = false;  // sent with the 0xE0 prefix
+};
+
+// A key held from downNs to upNs: its make code, the keyboard's own typematic repeats
+// while held (after 500 ms, then 10.9 per second: the power-on defaults), its break code.
+void KeyboardPressKey(uint64_t downNs, uint64_t upNs, ScanCode key);
+
+void KeyboardReset();
+uint8_t KeyboardReadData();
+uint8_t KeyboardReadStatus();
+uint8_t KeyboardReadControl();
+void KeyboardWriteControl(uint8_t value);
+
+// Time of the next byte due, or UINT64_MAX.
+uint64_t KeyboardNextByteNs();
+// Delivers the next byte if it is due and the interrupt can be taken; true if it was.
+bool KeyboardDeliverDue(uint64_t nowNs);

@@ -1,0 +1,63 @@
+// The emulated PC as a host sees it: power it on with a program, receive its frames,
+// type on its keyboard. The show never includes this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/frame.h"
+#include "platform/machine_profile.h"
+
+// What the machine tells its host. Called on the program's own thread, from inside a
+// platform call, so a host may sleep here to keep virtual time in step with the wall clock.
+class MachineHost {
+ public:
+  virtual ~MachineHost() = default;
+  // After power-on, before the program starts: the moment to schedule keys.
+  virtual void OnPowerOn() {}
+  // Each start of vertical retrace, with the frame the VGA has just finished scanning.
+  virtual void OnFrame(const Frame& frame) = 0;
+  virtual void OnScene(std::string_view name) { (void)name; }
+  virtual void OnSceneFrame(uint32_t iteration) { (void)iteration; }
+  // Bytes the program wrote to standard output.
+  virtual void OnStandardOutput(std::string_view text) { (void)text; }
+  // Whether frames need their pixels (indices) and per-line colours; skipping saves time.
+  virtual bool WantsPixels() const { return true; }
+  virtual bool WantsRgb() const { return false; }
+};
+
+struct MachineConfig {
+  const MachineProfile* profile = &DefaultMachineProfile;
+  uint32_t startTimeOfDayCs = 12 * 360000;  // time of day at power-on, hundredths since midnight
+  std::string commandTail;                  // the words after the program name
+  MachineHost* host = nullptr;
+};
+
+// Powers the machine on in text mode 03h, runs program to its end (returning or DosHalt)
+// and returns its exit code. Keys typed with TypeAhead before this call are in the BIOS
+// buffer when the program starts.
+int RunProgram(const MachineConfig& config, void (*program)());
+
+// A scan code byte taken by the BIOS keyboard handler before the program runs (keys typed
+// ahead at the DOS prompt). Only from OnPowerOn.
+void TypeAheadScanCode(uint8_t code);
+
+// Virtual time since power-on.
+uint64_t MachineNowNs();
+
+// Asks the program to end at its next platform call: the exit chain runs and RunProgram
+// returns exitCode. Safe to call from a host callback or a signal handler.
+void MachineRequestStop(int exitCode);
+
+// Current scene marker and its frame-loop iteration (see TraceScene in pc.h).
+std::string_view MachineScene();
+uint32_t MachineSceneFrame();
+
+// The BIOS cursor and the console text colour, as the program left them.
+struct ConsoleState {
+  uint8_t cursorRow = 0;
+  uint8_t cursorColumn = 0;
+  uint8_t textAttr = 7;
+};
+ConsoleState MachineConsoleState();

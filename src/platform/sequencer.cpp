@@ -1,0 +1,21 @@
+#include "platform/sequencer.h"
+
+#include "platform/display_timing.h"
+#include "platform/renderer.h"
+
+SequencerState Sequencer;
+
+void SequencerWriteIndex(uint8_t value) { Sequencer.index = value & 0x07; }
+
+void SequencerWriteData(uint8_t value) {
+  if (Sequencer.index > 4) return;
+  if (Sequencer.index == 2) {  // the Map Mask changes nothing on screen: the hot path of every pixel
+    Sequencer.regs[2] = value;
+    return;
+  }
+  RendererCatchUp();
+  Sequencer.regs[Sequencer.index] = value;
+  if (Sequencer.index == 1) TimingRegistersChanged();
+}
+
+uint8_t SequencerReadData() { return Sequencer.index <= 4 ? Sequencer.regs[Sequencer.index] : 0xFF; }

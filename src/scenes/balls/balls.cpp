@@ -1,0 +1,5 @@
+#include "scenes/balls/balls.h"
+
+void PrepareBallScene() {}
+
+void BallScene() {}

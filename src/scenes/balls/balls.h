@@ -1,0 +1,5 @@
+// The ball-object scene.
+#pragma once
+
+void PrepareBallScene();
+void BallScene();

@@ -1,0 +1,5 @@
+#include "scenes/box/box.h"
+
+void PrepareBox() {}
+
+void BoxFrame() {}

@@ -1,0 +1,5 @@
+#include "scenes/credits/credits.h"
+
+void PrepareCredits() {}
+
+void CreditsScene() {}

@@ -1,0 +1,5 @@
+// The credits scene.
+#pragma once
+
+void PrepareCredits();
+void CreditsScene();

@@ -1,0 +1,5 @@
+#include "scenes/cube/cube.h"
+
+void PrepareCubeScene() {}
+
+void CubeScene() {}

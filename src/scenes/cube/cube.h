@@ -1,0 +1,5 @@
+// The cube scene.
+#pragma once
+
+void PrepareCubeScene();
+void CubeScene();

@@ -1,0 +1,3 @@
+#include "scenes/endscroll/endscroll.h"
+
+void EndScroller() {}

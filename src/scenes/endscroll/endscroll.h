@@ -1,0 +1,4 @@
+// The end scroller and the closing text screen.
+#pragma once
+
+void EndScroller();

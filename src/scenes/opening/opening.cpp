@@ -1,0 +1,5 @@
+#include "scenes/opening/opening.h"
+
+#include "scenes/dots/dots.h"
+
+void OpeningScene() { DotScene(); }

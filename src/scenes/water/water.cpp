@@ -1,0 +1,5 @@
+#include "scenes/water/water.h"
+
+void PrepareWater() {}
+
+void WaterScene() {}

@@ -1,0 +1,5 @@
+// The water scene.
+#pragma once
+
+void PrepareWater();
+void WaterScene();

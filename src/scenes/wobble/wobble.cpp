@@ -1,0 +1,5 @@
+#include "scenes/wobble/wobble.h"
+
+void PrepareWobble() {}
+
+void WobbleScene() {}

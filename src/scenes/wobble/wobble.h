@@ -1,0 +1,5 @@
+// The wobbling picture scene.
+#pragma once
+
+void PrepareWobble();
+void WobbleScene();
