@@ -1,0 +1,1 @@
+"""Builders and layout checks for the show's built-in data files."""
