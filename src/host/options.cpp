@@ -177,10 +177,11 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
 std::string HostHelpText(const std::string& program) {
   std::string text = "usage: " + program + " [OPTION]... WORD [ARGUMENT]...\n";
   for (const OptionSpec& spec : Options) {
-    std::string left = "  " + std::string(spec.name);
-    if (!spec.valueName.empty()) left += " " + std::string(spec.valueName);
+    std::string left = "  ";
+    left.append(spec.name);
+    if (!spec.valueName.empty()) left.append(" ").append(spec.valueName);
     left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
-    text += left + std::string(spec.help) + "\n";
+    text.append(left).append(spec.help).append("\n");
   }
   return text;
 }
