@@ -1,27 +1,53 @@
+// unchained: the show on an emulated PC. Host options come before the launch word.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "host/headless_host.h"
+#include "host/options.h"
 #include "platform/machine.h"
 #include "shell/show.h"
 
 namespace {
-class SummaryHost : public MachineHost {
- public:
-  void OnFrame(const Frame& frame) override { frames = frame.number + 1; }
-  void OnStandardOutput(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
-  bool WantsPixels() const override { return false; }
-  uint64_t frames = 0;
-};
+
+constexpr int kHostErrorExit = 2;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "unchained: %s\n", message.c_str());
+  return kHostErrorExit;
+}
+
+int RunHeadless(const HostOptions& options) {
+  HeadlessHost host(options);
+  std::string error;
+  if (!host.Open(&error)) return Fail(error);
+  MachineConfig config;
+  if (options.machine != nullptr) config.profile = options.machine;
+  if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
+  config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
+  config.host = &host;
+  const auto wallStart = std::chrono::steady_clock::now();
+  const int exitCode = RunProgram(config, ShowMain);
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+  if (!host.Finish(exitCode, &error)) return Fail(error);
+  std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
+               static_cast<unsigned long long>(host.Frames()), static_cast<double>(MachineNowNs()) / 1e9, wall.count());
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) tail += std::string(" ") + argv[i];
-  SummaryHost host;
-  MachineConfig config;
-  config.commandTail = tail;
-  config.host = &host;
-  const int code = RunProgram(config, ShowMain);
-  std::fprintf(stderr, "unchained: %llu frames, %.3f s virtual\n", static_cast<unsigned long long>(host.frames), MachineNowNs() / 1e9);
-  return code;
+  std::string error;
+  const std::optional<HostOptions> options = ParseHostOptions(argc, argv, &error);
+  if (!options) return Fail(error);
+  if (options->help) {
+    std::fputs(HostHelpText("unchained").c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::puts(HostVersionText().c_str());
+    return 0;
+  }
+  return RunHeadless(*options);
 }

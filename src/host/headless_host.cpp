@@ -1,0 +1,85 @@
+#include "host/headless_host.h"
+
+#include <cstdio>
+
+#include "host/png_writer.h"
+
+HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
+    : options(hostOptions), schedule(hostOptions.keys, hostOptions.shots) {
+  wantsPixels = !options.tracePath.empty() || !options.shots.empty();
+}
+
+bool HeadlessHost::Open(std::string* error) {
+  if (options.tracePath.empty()) return true;
+  log = std::make_unique<FrameLog>();
+  return log->Open(options.tracePath, error);
+}
+
+void HeadlessHost::OnPowerOn() { schedule.PowerOn(); }
+
+void HeadlessHost::Fail(const std::string& message) {
+  if (failure.empty()) failure = message;
+  MachineRequestStop(2);
+}
+
+void HeadlessHost::OnFrame(const Frame& frame) {
+  frames = frame.number + 1;
+  const std::span<const uint8_t> image(frame.image, frame.image == nullptr ? 0 : static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
+  if (log != nullptr) {
+    FrameLogLine line;
+    line.frame = frame.number;
+    line.timeNs = frame.timeNs;
+    line.scene = MachineScene();
+    line.sceneFrame = MachineSceneFrame();
+    line.mode = frame.mode;
+    line.start = frame.startAddress;
+    line.lineCompare = frame.lineCompare;
+    line.image = image;
+    line.dac = std::span<const uint8_t>(frame.dac, sizeof frame.dac);
+    if (!log->Add(line)) Fail(log->Error());
+  }
+  for (const ShotRequest* shot : schedule.ShotsOf(frame.number, frame.timeNs)) {
+    std::string error;
+    if (!WritePalettePng(shot->path, frame.imageWidth, frame.imageHeight, frame.image, frame.dac, &error)) Fail(error);
+  }
+  schedule.FrameShown(frame.number, MachineNowNs());
+}
+
+void HeadlessHost::OnScene(std::string_view name) { schedule.SceneStarted(name, MachineNowNs()); }
+
+void HeadlessHost::OnSceneFrame(uint32_t iteration) {
+  schedule.SceneIteration(MachineScene(), iteration, MachineNowNs());
+}
+
+void HeadlessHost::OnStandardOutput(std::string_view text) {
+  // DOS ends lines with CR LF; the host's terminal wants LF alone.
+  for (const char c : text) {
+    if (pendingCarriageReturn && c != '\n') std::fputc('\r', stdout);
+    pendingCarriageReturn = c == '\r';
+    if (!pendingCarriageReturn) std::fputc(c, stdout);
+  }
+  std::fflush(stdout);
+}
+
+bool HeadlessHost::Finish(int exitCode, std::string* error) {
+  if (pendingCarriageReturn) std::fputc('\r', stdout);
+  if (!failure.empty()) {
+    *error = failure;
+    return false;
+  }
+  if (log != nullptr) {
+    const ConsoleState console = MachineConsoleState();
+    FrameLogEnd end;
+    end.exitCode = exitCode;
+    end.cursorRow = console.cursorRow;
+    end.cursorColumn = console.cursorColumn;
+    end.textAttr = console.textAttr;
+    if (!log->Finish(end, error)) return false;
+  }
+  const std::vector<std::string> missed = schedule.Unreached();
+  if (!missed.empty()) {
+    *error = missed.front() + ": the show never reached that moment";
+    return false;
+  }
+  return true;
+}

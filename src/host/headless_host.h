@@ -1,0 +1,39 @@
+// The headless host: runs the show on virtual time as fast as the machine allows and
+// records what the VGA showed (frame log, PNG shots). Same options, same bytes out.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/frame_log.h"
+#include "host/options.h"
+#include "host/schedule.h"
+#include "platform/machine.h"
+
+class HeadlessHost : public MachineHost {
+ public:
+  explicit HeadlessHost(const HostOptions& options);
+
+  // Opens the outputs; false with error set if one cannot be written.
+  bool Open(std::string* error);
+  void OnPowerOn() override;
+  void OnFrame(const Frame& frame) override;
+  void OnScene(std::string_view name) override;
+  void OnSceneFrame(uint32_t iteration) override;
+  void OnStandardOutput(std::string_view text) override;
+  bool WantsPixels() const override { return wantsPixels; }
+  // After the program ended: writes the end of the log and reports moments never reached.
+  bool Finish(int exitCode, std::string* error);
+  uint64_t Frames() const { return frames; }
+
+ private:
+  void Fail(const std::string& message);
+
+  HostOptions options;
+  Schedule schedule;
+  std::unique_ptr<FrameLog> log;
+  bool wantsPixels = false;
+  bool pendingCarriageReturn = false;
+  uint64_t frames = 0;
+  std::string failure;
+};

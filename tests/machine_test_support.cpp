@@ -1,0 +1,30 @@
+#include "machine_test_support.h"
+
+#include "shell/random.h"
+#include "video/video_modes.h"
+
+void RecordingHost::OnFrame(const Frame& frame) {
+  RecordedFrame r;
+  r.number = frame.number;
+  r.timeNs = frame.timeNs;
+  r.mode = frame.mode;
+  r.startAddress = frame.startAddress;
+  r.lineCompare = frame.lineCompare;
+  r.imageWidth = frame.imageWidth;
+  r.imageHeight = frame.imageHeight;
+  r.rasterWidth = frame.rasterWidth;
+  r.rasterHeight = frame.rasterHeight;
+  if (frame.image != nullptr) r.image.assign(frame.image, frame.image + frame.imageWidth * frame.imageHeight);
+  r.dac.assign(frame.dac, frame.dac + 768);
+  r.scene = std::string(MachineScene());
+  frames.push_back(std::move(r));
+}
+
+int RunOnMachine(RecordingHost& host, void (*program)(), const std::string& tail) {
+  VideoStartup();
+  RandomSeed = 0;
+  MachineConfig config;
+  config.host = &host;
+  config.commandTail = tail;
+  return RunProgram(config, program);
+}

@@ -1,0 +1,38 @@
+// Runs a small program of a test's own on a freshly powered-on machine and records what
+// the host would see.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+struct RecordedFrame {
+  uint64_t number = 0;
+  uint64_t timeNs = 0;
+  std::string mode;
+  uint16_t startAddress = 0;
+  uint16_t lineCompare = 0;
+  int imageWidth = 0;
+  int imageHeight = 0;
+  std::vector<uint8_t> image;
+  std::vector<uint8_t> dac;
+  int rasterWidth = 0;
+  int rasterHeight = 0;
+  std::string scene;
+};
+
+class RecordingHost : public MachineHost {
+ public:
+  void OnFrame(const Frame& frame) override;
+  void OnStandardOutput(std::string_view text) override { output.append(text); }
+  bool WantsPixels() const override { return pixels; }
+
+  bool pixels = true;
+  std::vector<RecordedFrame> frames;
+  std::string output;
+};
+
+// Runs program with the host; returns the exit code.
+int RunOnMachine(RecordingHost& host, void (*program)(), const std::string& tail = "");
