@@ -28,3 +28,10 @@ int RunOnMachine(RecordingHost& host, void (*program)(), const std::string& tail
   config.commandTail = tail;
   return RunProgram(config, program);
 }
+
+RecordingHost RunRecorded(void (*program)(), bool pixels) {
+  RecordingHost host;
+  host.pixels = pixels;
+  RunOnMachine(host, program);
+  return host;
+}

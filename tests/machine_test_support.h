@@ -36,3 +36,5 @@ class RecordingHost : public MachineHost {
 
 // Runs program with the host; returns the exit code.
 int RunOnMachine(RecordingHost& host, void (*program)(), const std::string& tail = "");
+// Runs program and returns what a host saw of it, frames without their pixels unless asked.
+RecordingHost RunRecorded(void (*program)(), bool pixels = false);

@@ -1,0 +1,173 @@
+// The emulated VGA's registers, memory and beam, driven through ports and memory as a
+// DOS program drives them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "machine_test_support.h"
+#include "platform/dac.h"
+#include "platform/pc.h"
+#include "platform/video_memory.h"
+#include "video/video_modes.h"
+#include "video/vga_ports.h"
+
+namespace {
+
+void SelectMapMask(uint8_t mask) { WriteIndexed(kSequencerIndex, 0x02, mask); }
+void SelectReadMap(uint8_t plane) { WriteIndexed(kGraphicsIndex, 0x04, plane); }
+
+
+TEST(VgaMemory, MapMaskSelectsThePlanesOfEveryWrite) {
+  RunRecorded([] {
+    SetMode320x200();
+    for (unsigned mask = 0; mask < 16; ++mask) {
+      SelectMapMask(static_cast<uint8_t>(mask));
+      VideoWrite(static_cast<uint16_t>(100 + mask), static_cast<uint8_t>(0xA0 + mask));
+    }
+  });
+  for (unsigned mask = 0; mask < 16; ++mask) {
+    for (unsigned p = 0; p < 4; ++p) {
+      const uint8_t expected = (mask & (1u << p)) ? static_cast<uint8_t>(0xA0 + mask) : 0;
+      EXPECT_EQ(VideoPlanes[p][100 + mask], expected) << "mask " << mask << " plane " << p;
+    }
+  }
+}
+
+std::vector<uint8_t> readBack;
+
+TEST(VgaMemory, ReadMapSelectsThePlaneAReadReturns) {
+  readBack.clear();
+  RunRecorded([] {
+    SetMode320x200();
+    for (uint8_t p = 0; p < 4; ++p) {
+      SelectMapMask(static_cast<uint8_t>(1 << p));
+      VideoWrite(7, static_cast<uint8_t>(0x10 * (p + 1)));
+    }
+    for (uint8_t p = 0; p < 4; ++p) {
+      SelectReadMap(p);
+      readBack.push_back(VideoRead(7));
+    }
+  });
+  EXPECT_EQ(readBack, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40}));
+}
+
+TEST(VgaMemory, WriteMode1StoresTheLatchesOfTheLastReadInEveryMaskedPlane) {
+  RunRecorded([] {
+    SetMode320x200();
+    for (uint8_t p = 0; p < 4; ++p) {
+      SelectMapMask(static_cast<uint8_t>(1 << p));
+      VideoWrite(16000, static_cast<uint8_t>(p + 1));
+    }
+    SetWriteMode1();
+    VideoRead(16000);
+    VideoWrite(5, 0xEE);  // the CPU byte is ignored
+    SelectMapMask(0x05);
+    VideoWrite(6, 0xEE);
+    SetWriteMode0();
+    SelectMapMask(0x0F);
+    VideoWrite(7, 0x33);
+  });
+  for (unsigned p = 0; p < 4; ++p) {
+    EXPECT_EQ(VideoPlanes[p][5], p + 1) << p;
+    EXPECT_EQ(VideoPlanes[p][6], (p % 2 == 0) ? p + 1 : 0u) << p;
+    EXPECT_EQ(VideoPlanes[p][7], 0x33) << p;
+  }
+}
+
+TEST(VgaMemory, Mode13hIsChainedAndTheTextModeOddEven) {
+  RunRecorded([] {
+    BiosSetVideoMode(0x13);
+    for (uint16_t a = 0; a < 8; ++a) VideoWrite(a, static_cast<uint8_t>(a + 1));
+  });
+  EXPECT_EQ(VideoPlanes[0][0], 1);
+  EXPECT_EQ(VideoPlanes[3][0], 4);
+  EXPECT_EQ(VideoPlanes[0][4], 5);
+  EXPECT_EQ(VideoPlanes[1][4], 6);
+  RunRecorded([] {
+    TextMemoryWrite(2 * 81, 'A');
+    TextMemoryWrite(2 * 81 + 1, 0x1E);
+    VideoWrite(0, 0x55);  // A000 is not mapped in text mode
+  });
+  EXPECT_EQ(VideoPlanes[0][162], 'A');
+  EXPECT_EQ(VideoPlanes[1][162], 0x1E);
+  EXPECT_EQ(VideoPlanes[0][0], ' ');
+}
+
+std::vector<uint8_t> dacRead;
+
+TEST(VgaDac, IndexesAutoIncrementAndKeepSixBits) {
+  dacRead.clear();
+  RunRecorded([] {
+    PortOut(kDacWriteIndex, 255);
+    for (uint8_t v : {0xFF, 0x40, 0x81, 1, 2, 3}) PortOut(kDacData, v);  // entry 255, then 0
+    PortOut(kDacReadIndex, 255);
+    for (int i = 0; i < 6; ++i) dacRead.push_back(PortIn(kDacData));
+  });
+  EXPECT_EQ(dacRead, (std::vector<uint8_t>{0x3F, 0x00, 0x01, 1, 2, 3}));
+  EXPECT_EQ(Dac.writeIndex, 1);
+}
+
+std::vector<uint8_t> crtcRead;
+
+TEST(VgaCrtc, ProtectionKeepsRegisters0To7ButNotLineCompareBit8) {
+  crtcRead.clear();
+  RunRecorded([] {
+    SetMode320x200();  // leaves registers 0-7 protected
+    WriteIndexed(kCrtcIndex, 0x00, 0x12);
+    WriteIndexed(kCrtcIndex, 0x07, 0x00);
+    crtcRead.push_back(ReadIndexed(kCrtcIndex, 0x00));
+    crtcRead.push_back(ReadIndexed(kCrtcIndex, 0x07));
+    WriteIndexed(kCrtcIndex, 0x11, ReadIndexed(kCrtcIndex, 0x11) & 0x7F);
+    WriteIndexed(kCrtcIndex, 0x07, 0x00);
+    crtcRead.push_back(ReadIndexed(kCrtcIndex, 0x07));
+  });
+  EXPECT_EQ(crtcRead, (std::vector<uint8_t>{0x5F, 0x0F, 0x00}));  // 0x1F with bit 4 written as 0
+}
+
+struct StatusSample {
+  uint64_t ns;
+  uint8_t status;
+};
+std::vector<StatusSample> samples;
+
+TEST(VgaStatus, BitsFollowTheBeamThroughAFrame) {
+  samples.clear();
+  RunRecorded([] {
+    SetMode320x200();
+    WaitRetrace();
+    for (int i = 0; i < 20000; ++i) samples.push_back({MachineNowNs(), PortIn(kInputStatus)});
+  });
+  // Mode 13h timing: 31.778 us lines of which 25.42 us active, 449 lines, retrace for 2 lines.
+  uint64_t retraceStart = 0;
+  uint64_t retraceEnd = 0;
+  int activeRuns = 0;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    const uint8_t before = samples[i - 1].status;
+    const uint8_t now = samples[i].status;
+    if (!(before & 8) && (now & 8) && retraceStart == 0) retraceStart = samples[i].ns;
+    if ((before & 8) && !(now & 8) && retraceStart != 0 && retraceEnd == 0) retraceEnd = samples[i].ns;
+    if ((before & 1) && !(now & 1) && retraceStart == 0) ++activeRuns;
+    EXPECT_FALSE((now & 8) && !(now & 1)) << "retrace is never active display";
+  }
+  ASSERT_NE(retraceStart, 0u);
+  EXPECT_NEAR(static_cast<double>(retraceEnd - retraceStart), 2 * 31778.0, 1500.0);
+  EXPECT_EQ(activeRuns, 400);  // the display was active on each of the 400 lines before the retrace
+}
+
+TEST(VgaStartAddress, IsLatchedAtTheStartOfRetrace) {
+  RecordingHost host;
+  host.pixels = false;
+  RunOnMachine(host, [] {
+    SetMode320x200();
+    WaitRetrace();
+    SetStartAddress(16000);  // during active display: this frame still shows offset 0
+    WaitRetrace();
+    WaitRetrace();
+  });
+  ASSERT_GE(host.frames.size(), 3u);
+  const size_t n = host.frames.size();
+  EXPECT_EQ(host.frames[n - 2].startAddress, 0);
+  EXPECT_EQ(host.frames[n - 1].startAddress, 16000);
+}
+
+}  // namespace
