@@ -1,6 +1,7 @@
 #include "host/headless_host.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/png_writer.h"
 
@@ -38,9 +39,13 @@ void HeadlessHost::OnFrame(const Frame& frame) {
     line.dac = std::span<const uint8_t>(frame.dac, sizeof frame.dac);
     if (!log->Add(line)) Fail(log->Error());
   }
-  for (const ShotRequest* shot : schedule.ShotsOf(frame.number, frame.timeNs)) {
-    std::string error;
-    if (!WritePalettePng(shot->path, frame.imageWidth, frame.imageHeight, frame.image, frame.dac, &error)) Fail(error);
+  for (const ShotRequest* request : schedule.ShotsOf(frame.number, frame.timeNs)) {
+    Shot& shot = takenShots.emplace_back();
+    shot.path = request->path;
+    shot.width = frame.imageWidth;
+    shot.height = frame.imageHeight;
+    shot.pixels.assign(image.begin(), image.end());
+    std::memcpy(shot.dac, frame.dac, sizeof shot.dac);
   }
   schedule.FrameShown(frame.number, MachineNowNs());
 }
@@ -67,19 +72,25 @@ bool HeadlessHost::Finish(int exitCode, std::string* error) {
     *error = failure;
     return false;
   }
-  if (log != nullptr) {
-    const ConsoleState console = MachineConsoleState();
-    FrameLogEnd end;
-    end.exitCode = exitCode;
-    end.cursorRow = console.cursorRow;
-    end.cursorColumn = console.cursorColumn;
-    end.textAttr = console.textAttr;
-    if (!log->Finish(end, error)) return false;
-  }
   const std::vector<std::string> missed = schedule.Unreached();
   if (!missed.empty()) {
     *error = missed.front() + ": the show never reached that moment";
     return false;
+  }
+  if (!WriteShots(error)) return false;
+  if (log == nullptr) return true;
+  const ConsoleState console = MachineConsoleState();
+  FrameLogEnd end;
+  end.exitCode = exitCode;
+  end.cursorRow = console.cursorRow;
+  end.cursorColumn = console.cursorColumn;
+  end.textAttr = console.textAttr;
+  return log->Finish(end, error);
+}
+
+bool HeadlessHost::WriteShots(std::string* error) const {
+  for (const Shot& shot : takenShots) {
+    if (!WritePalettePng(shot.path, shot.width, shot.height, shot.pixels.data(), shot.dac, error)) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/frame_log.h"
 #include "host/options.h"
@@ -28,10 +29,21 @@ class HeadlessHost : public MachineHost {
 
  private:
   void Fail(const std::string& message);
+  bool WriteShots(std::string* error) const;
+
+  // Shots are kept until the run has succeeded, so a failed run leaves no file.
+  struct Shot {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    uint8_t dac[768] = {};
+  };
 
   HostOptions options;
   Schedule schedule;
   std::unique_ptr<FrameLog> log;
+  std::vector<Shot> takenShots;
   bool wantsPixels = false;
   bool pendingCarriageReturn = false;
   uint64_t frames = 0;

@@ -1,0 +1,123 @@
+// A program of the test's own, rendered headless: a 320x240 mode set, a pattern in all
+// four planes, a page flip and a split line, checked pixel by pixel in the PNG shot.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "machine_test_support.h"
+#include "platform/pc.h"
+#include "scratch_dir.h"
+#include "video/vga_ports.h"
+#include "video/video_modes.h"
+
+namespace {
+
+constexpr uint16_t kSecondPage = 19200;
+constexpr int kSplitScanLine = 240;  // row 120 of the double-scanned rows
+
+uint8_t PatternA(int x, int y) { return static_cast<uint8_t>((x + 3 * y) & 0x7F); }
+uint8_t PatternB(int x, int y) { return static_cast<uint8_t>(0x80 | ((x ^ y) & 0x7F)); }
+
+void DrawPattern(uint16_t page, uint8_t (*pattern)(int, int)) {
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    WriteIndexed(kSequencerIndex, 0x02, static_cast<uint8_t>(1 << plane));
+    for (int y = 0; y < 240; ++y) {
+      for (int x = plane; x < 320; x += 4) VideoWrite(static_cast<uint16_t>(page + 80 * y + x / 4), pattern(x, y));
+    }
+  }
+}
+
+void PatternProgram() {
+  SetMode320x240();
+  DrawPattern(0, PatternA);
+  DrawPattern(kSecondPage, PatternB);
+  PortOut(kDacWriteIndex, 0);
+  for (int i = 0; i < 256; ++i) {
+    PortOut(kDacData, static_cast<uint8_t>(i & 63));
+    PortOut(kDacData, static_cast<uint8_t>((i >> 2) & 63));
+    PortOut(kDacData, 63);
+  }
+  ShowPage(kSecondPage);
+  SetSplitLine(kSplitScanLine);
+  WaitRetrace();
+  WaitRetrace();
+}
+
+struct Png {
+  int width = 0;
+  int height = 0;
+  int colourType = -1;
+  std::vector<uint8_t> pixels;
+  std::vector<png_color> palette;
+};
+
+Png ReadPng(const std::string& path) {
+  Png png;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return png;
+  png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(read);
+  png_init_io(read, f);
+  png_read_info(read, info);
+  png.width = static_cast<int>(png_get_image_width(read, info));
+  png.height = static_cast<int>(png_get_image_height(read, info));
+  png.colourType = png_get_color_type(read, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  png_get_PLTE(read, info, &colours, &count);
+  png.palette.assign(colours, colours + count);
+  png.pixels.resize(static_cast<size_t>(png.width) * png.height);
+  for (int y = 0; y < png.height; ++y) png_read_row(read, &png.pixels[static_cast<size_t>(y) * png.width], nullptr);
+  png_destroy_read_struct(&read, &info, nullptr);
+  std::fclose(f);
+  return png;
+}
+
+TEST(Render, PlanesPageFlipAndSplitLineReachThePng) {
+  const RecordingHost host = RunRecorded(PatternProgram, true);
+  ASSERT_FALSE(host.frames.empty());
+  const RecordedFrame& frame = host.frames.back();
+  ASSERT_EQ(frame.mode, "320x240");
+  ScratchDir dir;
+  const std::string path = dir.Path("frame.png");
+  std::string error;
+  ASSERT_TRUE(WritePalettePng(path, frame.imageWidth, frame.imageHeight, frame.image.data(), frame.dac.data(), &error)) << error;
+
+  const Png png = ReadPng(path);
+  ASSERT_EQ(png.width, 320);
+  ASSERT_EQ(png.height, 240);
+  EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+  ASSERT_EQ(png.palette.size(), 256u);
+  EXPECT_EQ(png.palette[5].red, DacTo8Bit(5));
+  EXPECT_EQ(png.palette[255].blue, 255);
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      // Above the split the flipped-to page; below it memory from offset 0, the row after
+      // the compare line showing row 0.
+      const int split = kSplitScanLine / 2;
+      const uint8_t expected = y <= split ? PatternB(x, y) : PatternA(x, y - split - 1);
+      ASSERT_EQ(png.pixels[static_cast<size_t>(y) * 320 + x], expected) << x << "," << y;
+    }
+  }
+}
+
+TEST(Render, TextModeShowsTheCharactersInTheFont) {
+  const RecordingHost host = RunRecorded([] {
+    TextMemoryWrite(0, 0xDB);  // full block, bright white on blue
+    TextMemoryWrite(1, 0x1F);
+    WaitRetrace();
+    WaitRetrace();
+  }, true);
+  const RecordedFrame& frame = host.frames.back();
+  ASSERT_EQ(frame.mode, "720x400");
+  ASSERT_EQ(frame.imageWidth, 720);
+  // The block fills its 9-dot cell (C0h-DFh repeat the eighth column) in DAC 63 (attribute 15);
+  // the next cell is a blank in grey on black.
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(frame.image[5 * 720 + x], 0x3F) << x;
+  EXPECT_EQ(frame.image[5 * 720 + 9], 0);
+}
+
+}  // namespace
