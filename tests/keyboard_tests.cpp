@@ -75,7 +75,9 @@ TEST(KeyboardFilter, PassesOnlyTheEscPress) {
                                            {30 * kMs, 200 * kMs, kShift},
                                            {40 * kMs, 50 * kMs, kEsc},
                                            {60 * kMs, 70 * kMs, ScanCode{0x1C, false}},
-                                           {80 * kMs, 90 * kMs, kUpArrow}},
+                                           {80 * kMs, 90 * kMs, kUpArrow},
+                                           {100 * kMs, 150 * kMs, kCtrl},  // Ctrl+C never reaches the BIOS
+                                           {110 * kMs, 120 * kMs, ScanCode{0x2E, false}}},
                                           true);
   EXPECT_EQ(read, (std::vector<uint16_t>{0x011B}));  // unshifted: the BIOS never saw the Shift
 }
