@@ -207,3 +207,14 @@ TEST(HostOptionsTest, HelpHasAUsageLineAndOneLinePerOption) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostOptionsTest, CommandTailMustFitTheProgramSegmentPrefix) {
+  std::string error;
+  EXPECT_TRUE(Parse({"PLAY", std::string(120, 'x')}, &error).has_value()) << error;  // 125 characters
+  EXPECT_FALSE(Parse({"PLAY", std::string(121, 'x')}, &error).has_value());
+  EXPECT_NE(error.find("longer than DOS allows"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -154,6 +154,25 @@ TEST(VgaStatus, BitsFollowTheBeamThroughAFrame) {
   EXPECT_EQ(activeRuns, 400);  // the display was active on each of the 400 lines before the retrace
 }
 
+std::vector<uint8_t> Entry(unsigned i) { return {Dac.colours[3 * i], Dac.colours[3 * i + 1], Dac.colours[3 * i + 2]}; }
+
+TEST(VideoBios, ModeSetsLoadTheStandardPalettes) {
+  RunRecorded([] { BiosSetVideoMode(0x13); });
+  const struct {
+    unsigned entry;
+    std::vector<uint8_t> rgb;
+  } mode13h[] = {{6, {42, 21, 0}},   {14, {63, 63, 21}}, {16, {0, 0, 0}},   {23, {24, 24, 24}},
+                 {31, {63, 63, 63}}, {32, {0, 0, 63}},   {40, {63, 0, 0}},  {56, {31, 31, 63}},
+                 {146, {14, 28, 21}}, {152, {20, 20, 28}}, {247, {11, 12, 16}}, {255, {0, 0, 0}}};
+  for (const auto& c : mode13h) EXPECT_EQ(Entry(c.entry), c.rgb) << c.entry;
+  RunRecorded([] {});  // power-on is text mode 03h
+  // The attribute palette maps colours 6, 8 and 14 to DAC 20, 56 and 62.
+  EXPECT_EQ(Entry(20), (std::vector<uint8_t>{42, 21, 0}));
+  EXPECT_EQ(Entry(56), (std::vector<uint8_t>{21, 21, 21}));
+  EXPECT_EQ(Entry(62), (std::vector<uint8_t>{63, 63, 21}));
+  EXPECT_EQ(Entry(64), (std::vector<uint8_t>{0, 0, 0}));
+}
+
 TEST(VgaStartAddress, IsLatchedAtTheStartOfRetrace) {
   RecordingHost host;
   host.pixels = false;

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t CsPerSecond = 100;
+constexpr size_t MaxCommandTail = 125;
 
 bool Fail(std::string* error, std::string message) {
   *error = std::move(message);
@@ -169,6 +170,11 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
   for (const int first = index; index < argc; ++index) {
     if (index > first) options.commandTail += ' ';
     options.commandTail += argv[index];
+  }
+  // The program segment prefix holds the tail with its leading blank and a closing CR.
+  if (options.commandTail.size() > MaxCommandTail) {
+    Fail(error, "the words after the options are longer than DOS allows (" + std::to_string(MaxCommandTail) + " characters)");
+    return std::nullopt;
   }
   if (!CheckOutputs(options, error)) return std::nullopt;
   return options;

@@ -15,7 +15,7 @@ void FillCga16(uint8_t*& out) {
   for (unsigned i = 0; i < 16; ++i) {
     const uint8_t hi = (i & 8) ? 0x15 : 0;
     const uint8_t r = static_cast<uint8_t>(((i & 4) ? 0x2A : 0) + hi);
-    const uint8_t g = static_cast<uint8_t>(((i & 2) ? 0x2A : 0) + (i == 6 ? 0x15 : hi));
+    const uint8_t g = static_cast<uint8_t>(i == 6 ? 0x15 : ((i & 2) ? 0x2A : 0) + hi);
     const uint8_t b = static_cast<uint8_t>(((i & 1) ? 0x2A : 0) + hi);
     Put(out, r, g, b);
   }
