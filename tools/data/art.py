@@ -82,7 +82,7 @@ def to_dac(rgb):
 
 
 def widen(dac):
-    return (np.asarray(dac) * 255 + 31) // 63
+    return (np.asarray(dac, dtype=np.int64) * 255 + 31) // 63
 
 
 def quantize(rgb, count, dither=True):

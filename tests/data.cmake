@@ -1,0 +1,20 @@
+# The built-in data in src/data must be exactly what tools/make_data.py makes, and the pictures
+# must open as ordinary PCX files. The generator needs Debian's python3-pil and python3-numpy,
+# so Debian's own interpreter is preferred over any other on the PATH.
+find_program(DATA_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT DATA_PYTHON)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  set(DATA_PYTHON ${Python3_EXECUTABLE})
+endif()
+add_test(NAME data_matches_its_generator
+  COMMAND ${DATA_PYTHON} ${CMAKE_SOURCE_DIR}/tools/make_data.py --check)
+
+set(DATA_PICTURES title_picture wobble_picture ball_picture credits_picture)
+foreach(picture IN LISTS DATA_PICTURES)
+  add_test(NAME data_${picture}_is_a_320x200_pcx
+    COMMAND identify -format "%m %w %h" ${CMAKE_SOURCE_DIR}/src/data/${picture}.pcx)
+  set_tests_properties(data_${picture}_is_a_320x200_pcx PROPERTIES PASS_REGULAR_EXPRESSION "^PCX 320 200[\r\n]*$")
+  list(APPEND DATA_PICTURE_FILES ${CMAKE_SOURCE_DIR}/src/data/${picture}.pcx)
+endforeach()
+add_test(NAME data_pictures_decode_alike_in_imagemagick
+  COMMAND ${DATA_PYTHON} ${CMAKE_SOURCE_DIR}/tools/check_pcx.py ${DATA_PICTURE_FILES})
