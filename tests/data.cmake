@@ -18,3 +18,5 @@ foreach(picture IN LISTS DATA_PICTURES)
 endforeach()
 add_test(NAME data_pictures_decode_alike_in_imagemagick
   COMMAND ${DATA_PYTHON} ${CMAKE_SOURCE_DIR}/tools/check_pcx.py ${DATA_PICTURE_FILES})
+add_test(NAME data_rules_reject_broken_files
+  COMMAND ${DATA_PYTHON} ${CMAKE_SOURCE_DIR}/tools/test_data_rules.py)

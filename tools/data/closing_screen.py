@@ -20,7 +20,11 @@ BOX_CODES = set(range(179, 219))
 
 
 def read_source():
-    lines = SOURCE.read_text(encoding="utf-8").split("\n")
+    try:
+        lines = SOURCE.read_text(encoding="utf-8").split("\n")
+    except UnicodeDecodeError:
+        lines = None
+    require(lines is not None, SOURCE.name, "the page is UTF-8 text")
     require(len(lines) == PAGE_ROWS + 1 and lines[-1] == "", SOURCE.name, "19 lines of the page")
     for number, line in enumerate(lines[:-1], 1):
         require(len(line) == COLUMNS, SOURCE.name, f"line {number} is 80 characters wide")
@@ -44,8 +48,9 @@ def build():
     for row, line in enumerate(read_source()):
         try:
             codes = np.frombuffer(line.encode("cp437"), np.uint8)
-        except UnicodeEncodeError as error:
-            require(False, SOURCE.name, f"line {row + 1} is in code page 437 ({error.reason})")
+        except UnicodeEncodeError:
+            codes = None
+        require(codes is not None, SOURCE.name, f"line {row + 1} has only code page 437 characters")
         cells[row, :, 0] = codes
         cells[row, :, 1] = attributes(row, line, codes)
     data = cells.tobytes()

@@ -16,7 +16,11 @@ STORED = set(b"ABCDEFGHIJKLMNOPQRSTUVWX ")
 
 
 def read_source():
-    lines = SOURCE.read_text(encoding="ascii").split("\n")
+    try:
+        lines = SOURCE.read_text(encoding="ascii").split("\n")
+    except UnicodeDecodeError:
+        lines = None
+    require(lines is not None, SOURCE.name, "the text is plain ASCII")
     require(lines[-1] == "", SOURCE.name, "the text ends with a line break")
     lines = lines[:-1]
     for number, line in enumerate(lines, 1):
