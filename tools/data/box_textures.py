@@ -106,7 +106,7 @@ def plate():
 def julia():
     """A blue Julia set with magenta filaments."""
     x, y = grid()
-    z = x * 1.5 + 1j * y * 1.5
+    z = x * 0.95 + 1j * y * 0.95
     c = complex(-0.835, -0.2321)
     count = np.zeros(z.shape)
     alive = np.ones(z.shape, bool)
@@ -115,9 +115,9 @@ def julia():
         escaped = alive & (np.abs(z) > 4)
         count[escaped] = n + 1 - np.log2(np.log(np.abs(z[escaped])))
         alive &= ~escaped
-    t = np.clip(np.log1p(count) / np.log1p(60.0), 0, 1)
+    t = np.clip(count / 20.0, 0, 1) ** 0.6
     out = np.where(t > 0.7, paint((t - 0.7) / 0.3, MAGENTA[4:]), paint(t / 0.7, BLUE))
-    out = np.where(alive, MAGENTA[-1], out)
+    out = np.where(alive, MAGENTA[6], out)
     return frame(out, BLUE)
 
 

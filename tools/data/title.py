@@ -103,7 +103,7 @@ def shade(points, dirs, dist, depth=0):
     else:
         env = sky(refl)
     brass = np.array([1.0, 0.78, 0.42])
-    link = env * brass * (0.65 + 0.45 * fresnel[..., None]) + brass * (0.10 + 0.35 * diffuse[..., None])
+    link = env * brass * (0.8 + 0.4 * fresnel[..., None]) + brass * (0.12 + 0.45 * diffuse[..., None])
     link += spec[..., None] * np.array([1.0, 0.95, 0.85])
     base, fog = floor_colour(points, dist)
     tile = base * (0.30 + 0.70 * diffuse[..., None]) + env * 0.12 * fresnel[..., None]
