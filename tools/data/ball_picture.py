@@ -52,9 +52,9 @@ def render():
     n = art.normalize(np.stack([-gx * SUPERSAMPLE * 70, -gy * SUPERSAMPLE * 70, np.ones_like(gx)], axis=-1))
     diffuse = np.clip(np.sum(n * LIGHT, axis=-1), 0, 1)
     half = art.normalize(LIGHT + np.array([0, 0, 1.0]))
-    spec = np.clip(np.sum(n * half, axis=-1), 0, 1) ** 30
+    specular = np.clip(np.sum(n * half, axis=-1), 0, 1) ** 30
     gold = np.array([0.95, 0.70, 0.30])
-    metal = gold * (0.25 + 0.75 * diffuse[..., None]) + spec[..., None] * np.array([1.0, 0.95, 0.8])
+    metal = gold * (0.25 + 0.75 * diffuse[..., None]) + specular[..., None] * np.array([1.0, 0.95, 0.8])
     # Enamel inlays: deep teal in the outer bands, ruby inside the petals.
     inner = r < (0.56 + 0.17 * np.abs(np.cos(a * 6)))
     # Guilloche engraving shows through the translucent enamel.
@@ -64,7 +64,7 @@ def render():
     ruby = art.mix(np.array([0.30, 0.02, 0.10]), np.array([0.80, 0.18, 0.28]),
                    np.clip(1 - r * 1.5, 0, 1) * 0.6 + 0.4 * rays)
     glaze = np.where(inner[..., None], ruby, teal) * (0.6 + 0.4 * diffuse[..., None])
-    glaze += spec[..., None] * 0.3
+    glaze += specular[..., None] * 0.3
     rgb = np.where(enamel[..., None], glaze, metal)
     # Outside the rim: a dark field with a faint radiating pattern.
     arcs = ridge(np.mod(r * 9 + 0.5 * np.cos(a * 8), 1.0), 0.5, 0.12)

@@ -54,8 +54,8 @@ def emblem():
     normal = np.concatenate([outward * across[..., None], nz[..., None]], axis=-1)
     light = art.normalize(np.array([-0.55, -0.65, 0.55]))
     diffuse = np.clip(np.sum(normal * light, axis=-1), 0, 1)
-    spec = np.clip(np.sum(normal * art.normalize(light + [0, 0, 1]), axis=-1), 0, 1) ** 16
-    metal = paint(np.clip(0.12 + 0.7 * diffuse + 0.4 * spec, 0, 1), BRONZE)
+    specular = np.clip(np.sum(normal * art.normalize(light + [0, 0, 1]), axis=-1), 0, 1) ** 16
+    metal = paint(np.clip(0.12 + 0.7 * diffuse + 0.4 * specular, 0, 1), BRONZE)
     return frame(np.where(tube, metal, back), BLUE)
 
 

@@ -61,9 +61,9 @@ def ball_levels():
             n = np.stack([dx, dy, nz], axis=-1)
             diffuse = np.clip(np.sum(n * LIGHT, axis=-1), 0, 1)
             half = art.normalize(LIGHT + np.array([0, 0, 1.0]))
-            spec = np.clip(np.sum(n * half, axis=-1), 0, 1) ** 24
+            specular = np.clip(np.sum(n * half, axis=-1), 0, 1) ** 24
             rim = (1 - nz) ** 3 * 0.25 * np.clip(dx + dy, 0, 1)   # bounce light on the far rim
-            level = 0.06 + 0.62 * diffuse ** 1.2 + 0.35 * spec + rim
+            level = 0.06 + 0.62 * diffuse ** 1.2 + 0.35 * specular + rim
             total += np.where(inside, np.clip(level, 0, 1), 0)
             cover += inside
     return total / (s * s), cover / (s * s)

@@ -22,9 +22,9 @@ def screen_image():
     nz = np.sqrt(np.clip(1 - nx * nx - ny * ny, 0, 1))
     n = np.stack([nx, ny, nz], axis=-1)
     diffuse = np.clip(np.sum(n * LIGHT, axis=-1), 0, 1)
-    spec = np.clip(np.sum(n * art.normalize(LIGHT + [0, 0, 1.0]), axis=-1), 0, 1) ** 20
+    specular = np.clip(np.sum(n * art.normalize(LIGHT + [0, 0, 1.0]), axis=-1), 0, 1) ** 20
     bounce = 0.2 * (1 - nz) ** 2 * np.clip(nx + ny, 0, 1)    # reflected light on the far rim
-    level = np.clip(0.06 + 0.72 * diffuse + 0.45 * spec + bounce, 0, 1)
+    level = np.clip(0.06 + 0.72 * diffuse + 0.45 * specular + bounce, 0, 1)
     shade = FIRST + art.dither_levels(level, 16)
     return np.where(inside, shade, 0), inside
 

@@ -96,7 +96,7 @@ def shade(points, dirs, dist, depth=0):
     shadow = raymarch.soft_shadow(sd_chain, points + n * 0.01, LIGHT)
     diffuse = np.clip(np.sum(n * LIGHT, axis=-1), 0, 1) * shadow
     refl = dirs - 2 * np.sum(dirs * n, axis=-1, keepdims=True) * n
-    spec = np.clip(np.sum(refl * LIGHT, axis=-1), 0, 1) ** 40 * shadow
+    specular = np.clip(np.sum(refl * LIGHT, axis=-1), 0, 1) ** 40 * shadow
     fresnel = 0.25 + 0.75 * (1 - np.clip(-np.sum(dirs * n, axis=-1), 0, 1)) ** 3
     if depth == 0:
         env = trace(points + n * 0.02, refl, depth + 1)
@@ -104,7 +104,7 @@ def shade(points, dirs, dist, depth=0):
         env = sky(refl)
     brass = np.array([1.0, 0.78, 0.42])
     link = env * brass * (0.8 + 0.4 * fresnel[..., None]) + brass * (0.12 + 0.45 * diffuse[..., None])
-    link += spec[..., None] * np.array([1.0, 0.95, 0.85])
+    link += specular[..., None] * np.array([1.0, 0.95, 0.85])
     base, fog = floor_colour(points, dist)
     tile = base * (0.30 + 0.70 * diffuse[..., None]) + env * 0.12 * fresnel[..., None]
     tile = art.mix(tile, sky(np.array([0.0, 0.02, 1.0])), fog[..., 0])
