@@ -42,7 +42,7 @@ def link_pose(k):
     side = -1 if k < 0 else 1
     x = k * PITCH + side * GAP
     sag = 0.035 * (k * PITCH) ** 2 * 0.25
-    return np.array([x, 0.25 - sag + 0.0, 0.0]), (np.pi / 2 if k % 2 else 0.0)
+    return np.array([x, 0.25 - sag, 0.0]), (np.pi / 2 if k % 2 else 0.0)
 
 
 def sd_chain(p):
@@ -58,7 +58,7 @@ def sd_chain(p):
     for side in (-1, 1):
         centre = np.array([side * 0.55, 0.3 + 0.12 * side, 0.0])
         local = rotate_z(p - centre, side * 0.35)
-        half = np.maximum(sd_link(local), -side * local[:, 0] - 0.0)
+        half = np.maximum(sd_link(local), -side * local[:, 0])
         dist = np.minimum(dist, half)
     return dist
 
@@ -145,15 +145,6 @@ def flare(colour, dirs):
     streak = np.exp(-np.abs(dy) * 900) * np.exp(-np.abs(dx) * 9) + np.exp(-np.abs(dx) * 900) * np.exp(-np.abs(dy) * 22)
     light = (glow * 0.9 + streak * 0.8)[..., None] * np.array([1.0, 0.9, 0.75])
     return colour + light
-
-
-def lettering(text, font, size, rows, colours):
-    """One band: a metallic gradient through the letters, drawn on every other row."""
-    top, bottom = rows
-    height = bottom - top + 1
-    cover = art.text_coverage(text, font, size, (320, height), (160, height / 2), anchor="mm",
-                              spacing=0)
-    return cover
 
 
 def build():
