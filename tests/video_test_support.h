@@ -1,0 +1,23 @@
+// Reading and preparing the emulated VGA planes in tests of the drawing library.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/video_memory.h"
+
+// Pixel (x, y) of the unchained page at pageOffset: plane x mod 4, byte page + 80y + x div 4.
+inline uint8_t PagePixel(uint16_t pageOffset, unsigned x, unsigned y) {
+  return VideoPlanes[x % 4][static_cast<uint16_t>(pageOffset + 80 * y + x / 4)];
+}
+
+inline void FillPlanes(uint8_t value) { std::memset(VideoPlanes, value, sizeof VideoPlanes); }
+
+// How many plane bytes differ from value.
+inline unsigned CountPlaneBytesNot(uint8_t value) {
+  unsigned n = 0;
+  for (const auto& plane : VideoPlanes) {
+    for (const uint8_t b : plane) n += b != value;
+  }
+  return n;
+}
