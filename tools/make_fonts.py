@@ -7,6 +7,9 @@ src/data/font8x8.bin:  codes 0..127 of the PC BIOS 8x8 set, 8 bytes per code, to
                        bit 7 the leftmost pixel (console-data's alt-8x8).
 src/data/font8x16.bin: all 256 codes of the VGA 8x16 set in code page 437 order, 16 bytes per
                        code (console-data's default8x16).
+src/data/cp437_unicode.bin: for each code 0..255 the Unicode character its glyph shows, as a
+                       16-bit little-endian value (from the same font's Unicode table), for
+                       printing a text screen on a terminal.
 
 With --check the files are rebuilt in memory and compared with the committed ones.
 """
@@ -34,16 +37,26 @@ def read_psf1(name):
 
 
 def parse_unicode_table(raw, count):
-    """PSF1 table: per glyph, 16-bit code points up to 0xFFFF (0xFFFE starts sequences)."""
-    table, glyph, pos = {}, 0, 0
+    """PSF1 table: per glyph, 16-bit code points in the font's order of preference, ended by
+    0xFFFF; 0xFFFE starts combining sequences, which are skipped."""
+    table, glyph, pos, in_sequence = {}, 0, 0, False
     while glyph < count and pos + 1 < len(raw):
         value = raw[pos] | raw[pos + 1] << 8
         pos += 2
         if value == 0xFFFF:
-            glyph += 1
-        elif value != 0xFFFE:
-            table.setdefault(glyph, set()).add(value)
+            glyph, in_sequence = glyph + 1, False
+        elif value == 0xFFFE:
+            in_sequence = True
+        elif not in_sequence:
+            table.setdefault(glyph, []).append(value)
     return table
+
+
+def unicode_map(table):
+    """The preferred character of each glyph; code 0 is blank on screen, so a space."""
+    points = [table[code][0] if code in table else 0x20 for code in range(256)]
+    points[0] = 0x20
+    return b"".join(p.to_bytes(2, "little") for p in points)
 
 
 def build():
@@ -54,7 +67,8 @@ def build():
     for code, point in CP437_LANDMARKS.items():
         if table16 is None or point not in table16.get(code, set()):
             sys.exit(f"make_fonts: default8x16 glyph {code:#04x} is not U+{point:04X}: not in CP437 order")
-    return {"font8x8.bin": glyphs8[:128 * 8], "font8x16.bin": glyphs16[:256 * 16]}
+    return {"font8x8.bin": glyphs8[:128 * 8], "font8x16.bin": glyphs16[:256 * 16],
+            "cp437_unicode.bin": unicode_map(table16)}
 
 
 def main():

@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "host/headless_host.h"
 #include "host/options.h"
+#include "host/terminal_page.h"
+#include "host/window.h"
 #include "platform/machine.h"
 #include "shell/show.h"
 
@@ -30,9 +34,19 @@ int RunHeadless(const HostOptions& options) {
   const int exitCode = RunProgram(config, ShowMain);
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
   if (!host.Finish(exitCode, &error)) return Fail(error);
+  if (!options.fromScene.empty()) std::fprintf(stderr, "unchained: --from needs the window; ran headless from the start\n");
   std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
                static_cast<unsigned long long>(host.Frames()), static_cast<double>(MachineNowNs()) / 1e9, wall.count());
   return exitCode;
+}
+
+// On a terminal, the show's closing page is left there too, as DOS would leave it.
+void PrintClosingPage(int exitCode) {
+  const TextScreen screen = MachineTextScreen();
+  if (exitCode != 0 || !screen.textMode || !screen.modeWasSet || !isatty(STDOUT_FILENO)) return;
+  const ConsoleState console = MachineConsoleState();
+  std::fputs(TerminalPage(screen, console.cursorRow, console.cursorColumn).c_str(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -49,5 +63,14 @@ int main(int argc, char** argv) {
     std::puts(HostVersionText().c_str());
     return 0;
   }
-  return RunHeadless(*options);
+  int exitCode = 0;
+  if (!options->headless && WindowAvailable()) {
+    exitCode = RunWindowed(*options, &error);
+    if (exitCode == kHostErrorExit && !error.empty()) return Fail(error);
+  } else {
+    exitCode = RunHeadless(*options);
+    if (exitCode == kHostErrorExit) return exitCode;
+  }
+  PrintClosingPage(exitCode);
+  return exitCode;
 }

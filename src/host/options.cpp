@@ -90,6 +90,27 @@ bool SetMachine(HostOptions* options, std::string_view value, std::string* error
   return true;
 }
 
+bool SetScale(HostOptions* options, std::string_view value, std::string* error) {
+  const bool digit = value.size() == 1 && value[0] >= '1' && value[0] <= '8';
+  if (!digit) return Fail(error, "bad --scale \"" + std::string(value) + "\": expected 1 to 8");
+  options->scale = value[0] - '0';
+  return true;
+}
+
+bool SetFilter(HostOptions* options, std::string_view value, std::string* error) {
+  if (value != "nearest" && value != "sharp") {
+    return Fail(error, "bad --filter \"" + std::string(value) + "\": expected sharp or nearest");
+  }
+  options->nearestFilter = value == "nearest";
+  return true;
+}
+
+bool SetFrom(HostOptions* options, std::string_view value, std::string* error) {
+  if (!IsSceneName(value)) return Fail(error, "bad --from \"" + std::string(value) + "\": not a scene name");
+  options->fromScene = std::string(value);
+  return true;
+}
+
 struct OptionSpec {
   std::string_view name;
   std::string_view valueName;  // empty: the option takes no value
@@ -105,6 +126,10 @@ constexpr OptionSpec Options[] = {
     {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
     {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
     {"--machine", "PROFILE", "the emulated PC's speed profile", nullptr, SetMachine},
+    {"--scale", "N", "window size: the picture at N x 320 by N x 240, 1 to 8 (default 3)", nullptr, SetScale},
+    {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
+    {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
+    {"--from", "SCENE", "run headless up to that scene, then watch from there", nullptr, SetFrom},
     {"--help", "", "show this help and exit", &HostOptions::help, nullptr},
     {"--version", "", "show the version and exit", &HostOptions::version, nullptr},
 };

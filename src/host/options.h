@@ -27,6 +27,11 @@ struct HostOptions {
   bool timeOfDayGiven = false;
   uint32_t timeOfDayCs = 0;                 // hundredths since midnight
   const MachineProfile* machine = nullptr;  // nullptr: not given
+  // The window.
+  int scale = 3;                 // the 4:3 picture at 960x720 for scale 3
+  bool fullscreen = false;
+  bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
+  std::string fromScene;         // empty: from the start
   std::string commandTail;
 };
 

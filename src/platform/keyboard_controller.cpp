@@ -51,6 +51,11 @@ void KeyboardPressKey(uint64_t downNs, uint64_t upNs, ScanCode key) {
   RecomputeNextEvent();
 }
 
+void KeyboardKeyEvent(uint64_t atNs, ScanCode key, bool release) {
+  SendKey(atNs, key, release);
+  RecomputeNextEvent();
+}
+
 void KeyboardReset() { keyboard = KeyboardState{}; }
 
 uint8_t KeyboardReadData() {

@@ -16,6 +16,9 @@ struct ScanCode {
 // A key held from downNs to upNs: its make code, the keyboard's own typematic repeats
 // while held (after 500 ms, then 10.9 per second: the power-on defaults), its break code.
 void KeyboardPressKey(uint64_t downNs, uint64_t upNs, ScanCode key);
+// One make (release false) or break code at atNs, for hosts whose own key repeat stands
+// in for the typematic.
+void KeyboardKeyEvent(uint64_t atNs, ScanCode key, bool release);
 
 void KeyboardReset();
 uint8_t KeyboardReadData();

@@ -19,6 +19,7 @@
 #include "platform/renderer.h"
 #include "platform/sequencer.h"
 #include "platform/video_bios.h"
+#include "platform/video_memory.h"
 #include "platform/virtual_time.h"
 
 uint64_t VirtualNowNs = 0;
@@ -75,6 +76,7 @@ void PowerOn(const MachineConfig& config) {
   TimingReset(0);
   RendererReset(false, false);
   VideoBiosSetMode(0x03);
+  VideoBios.modeSets = 0;
   TimingReset(0);
   const bool pixels = Host != nullptr && Host->WantsPixels();
   RendererReset(pixels, pixels && Host->WantsRgb());
@@ -126,6 +128,11 @@ int RunProgram(const MachineConfig& config, void (*program)()) {
   return exitCode;
 }
 
+void MachineIdleUntil(uint64_t ns) {
+  if (ns > VirtualNowNs) VirtualNowNs = ns;
+  ProcessDueEvents();
+}
+
 void TypeAheadScanCode(uint8_t code) { BiosKeyboardTakeScanCode(code); }
 
 uint64_t MachineNowNs() { return VirtualNowNs; }
@@ -145,6 +152,18 @@ ConsoleState MachineConsoleState() {
   state.cursorColumn = VideoBios.cursorColumn;
   state.textAttr = Console.textAttr;
   return state;
+}
+
+TextScreen MachineTextScreen() {
+  TextScreen screen;
+  screen.textMode = VideoBios.mode == 0x03 && !AttributeGraphics();
+  screen.modeWasSet = VideoBios.modeSets > 0;
+  for (unsigned cell = 0; cell < 25 * 80; ++cell) {
+    screen.cells[2 * cell] = VideoPlanes[0][2 * cell];
+    screen.cells[2 * cell + 1] = VideoPlanes[1][2 * cell];
+  }
+  for (unsigned colour = 0; colour < 16; ++colour) screen.colours[colour] = Dac.rgb[AttributeTextColourIndex(colour)];
+  return screen;
 }
 
 void TraceScene(std::string_view name) {

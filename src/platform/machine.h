@@ -43,6 +43,10 @@ int RunProgram(const MachineConfig& config, void (*program)());
 // ahead at the DOS prompt). Only from OnPowerOn.
 void TypeAheadScanCode(uint8_t code);
 
+// After RunProgram: lets virtual time run on to ns with nothing running, as the machine
+// sits at the DOS prompt; frames keep coming (the cursor blinks).
+void MachineIdleUntil(uint64_t ns);
+
 // Virtual time since power-on.
 uint64_t MachineNowNs();
 
@@ -61,3 +65,12 @@ struct ConsoleState {
   uint8_t textAttr = 7;
 };
 ConsoleState MachineConsoleState();
+
+// The 80x25 text screen as it stands.
+struct TextScreen {
+  bool textMode = false;     // the display is in text mode 03h
+  bool modeWasSet = false;   // the program set a video mode since power-on
+  uint8_t cells[25 * 80 * 2] = {};  // character and attribute per cell, row after row
+  uint32_t colours[16] = {};        // 0x00RRGGBB that each text colour shows in now
+};
+TextScreen MachineTextScreen();

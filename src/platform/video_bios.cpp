@@ -100,6 +100,7 @@ void VideoBiosSetMode(uint8_t mode) {
     LoadPalette(mode);
     ClearMemory(mode);
     VideoBios.mode = mode;
+    ++VideoBios.modeSets;
     VideoBiosSetCursor(0, 0);
     return;
   }

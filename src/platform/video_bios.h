@@ -8,6 +8,7 @@ struct VideoBiosState {
   uint8_t mode = 0x03;
   uint8_t cursorRow = 0;
   uint8_t cursorColumn = 0;
+  uint32_t modeSets = 0;
 };
 extern VideoBiosState VideoBios;
 

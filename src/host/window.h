@@ -1,0 +1,15 @@
+// The window host: the show in real time, at 4:3 with its overscan border, keys from the
+// host keyboard as PC scan codes. Which backend exists is decided by the build.
+#pragma once
+
+#include <string>
+
+#include "host/options.h"
+
+// Whether a window can be opened here: a backend is built in and a display is set.
+bool WindowAvailable();
+
+// Plays the show in a window and keeps its closing page until a key or the window's close.
+// Returns the exit code: the show's, 0 for a closed window, 130 or 143 for SIGINT or SIGTERM;
+// 2 with error set when the window cannot be opened or an output fails.
+int RunWindowed(const HostOptions& options, std::string* error);

@@ -1,0 +1,417 @@
+// The SDL window. The show runs on its own thread and keeps virtual time in step with
+// the wall clock by sleeping at each frame; the main thread owns the window, turns host
+// keys into scan codes and presents the newest complete frame.
+#include <SDL.h>
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/headless_host.h"
+#include "host/png_writer.h"
+#include "host/sdl_keyboard.h"
+#include "host/window.h"
+#include "platform/keyboard_controller.h"
+#include "shell/show.h"
+#include "video/video_modes.h"
+
+namespace {
+
+constexpr uint64_t kStallNs = 250'000'000;  // further behind than this, the show resumes in real time
+constexpr uint64_t kIdleStepNs = 10'000'000;
+
+uint64_t WallNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void SleepUntil(uint64_t wallNs) {
+  const timespec ts{static_cast<time_t>(wallNs / 1'000'000'000u), static_cast<long>(wallNs % 1'000'000'000u)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+// A frame as the window needs it.
+struct Picture {
+  std::vector<uint32_t> rgb;
+  int width = 0;
+  int height = 0;
+  int activeWidth = 1;
+  int activeHeight = 1;
+  std::vector<uint8_t> image;
+  int imageWidth = 0;
+  int imageHeight = 0;
+  uint8_t dac[768] = {};
+  std::string scene;
+  uint64_t idealWallNs = 0;
+};
+
+struct HostKey {
+  ScanCode key;
+  bool release = false;
+  uint64_t wallNs = 0;
+};
+
+// What the two threads hand each other.
+struct Mailbox {
+  std::mutex mutex;
+  Picture newest;
+  bool fresh = false;
+  uint64_t published = 0;
+  std::vector<HostKey> keys;
+  std::atomic<bool> dismissed{false};  // the window closed, or a key on the closing page
+  std::atomic<bool> showEnded{false};  // the program has ended; its closing page is up
+};
+
+volatile sig_atomic_t signalExit = 0;
+
+void OnSignal(int signal) {
+  signalExit = 128 + signal;
+  MachineRequestStop(128 + signal);
+}
+
+// Everything the headless host records, plus pacing and publishing frames to the window.
+class WindowHost : public HeadlessHost {
+ public:
+  WindowHost(const HostOptions& hostOptions, Mailbox& box, Uint32 event)
+      : HeadlessHost(hostOptions), mailbox(box), frameEvent(event), seeking(!hostOptions.fromScene.empty()),
+        fromScene(hostOptions.fromScene) {}
+
+  bool WantsPixels() const override { return true; }
+  bool WantsRgb() const override { return true; }
+
+  void OnScene(std::string_view name) override {
+    HeadlessHost::OnScene(name);
+    if (seeking && name == fromScene) seeking = false;
+  }
+
+  void OnFrame(const Frame& frame) override {
+    HeadlessHost::OnFrame(frame);
+    if (seeking) return;
+    const uint64_t ideal = Pace(frame.timeNs);
+    Publish(frame, ideal);
+    TakeKeys();
+  }
+
+ private:
+  uint64_t Pace(uint64_t virtualNs) {
+    const uint64_t now = WallNs();
+    if (!based || now > wallBase + (virtualNs - virtualBase) + kStallNs) {
+      based = true;
+      wallBase = now;
+      virtualBase = virtualNs;
+    }
+    const uint64_t ideal = wallBase + (virtualNs - virtualBase);
+    SleepUntil(ideal);
+    return ideal;
+  }
+
+  void Publish(const Frame& frame, uint64_t ideal) {
+    {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      Picture& p = mailbox.newest;
+      p.width = frame.rasterWidth;
+      p.height = frame.rasterHeight;
+      p.rgb.resize(static_cast<size_t>(p.width) * p.height);
+      for (int y = 0; y < p.height; ++y) {
+        std::copy_n(frame.rasterRgb + static_cast<size_t>(y) * frame.rasterStride, p.width, p.rgb.begin() + static_cast<ptrdiff_t>(y) * p.width);
+      }
+      p.activeWidth = std::max(1, frame.activeWidth);
+      p.activeHeight = std::max(1, frame.activeHeight);
+      p.imageWidth = frame.imageWidth;
+      p.imageHeight = frame.imageHeight;
+      p.image.assign(frame.image, frame.image + static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
+      std::copy(std::begin(frame.dac), std::end(frame.dac), p.dac);
+      p.scene = std::string(MachineScene());
+      p.idealWallNs = ideal;
+      mailbox.fresh = true;
+      ++mailbox.published;
+    }
+    SDL_Event event{};
+    event.type = frameEvent;
+    SDL_PushEvent(&event);
+  }
+
+  void TakeKeys() {
+    std::vector<HostKey> keys;
+    {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      keys.swap(mailbox.keys);
+    }
+    for (const HostKey& k : keys) {
+      const uint64_t at = k.wallNs > wallBase ? virtualBase + (k.wallNs - wallBase) : virtualBase;
+      KeyboardKeyEvent(std::max(at, MachineNowNs()), k.key, k.release);
+    }
+  }
+
+  Mailbox& mailbox;
+  Uint32 frameEvent;
+  bool seeking;
+  std::string fromScene;
+  bool based = false;
+  uint64_t wallBase = 0;
+  uint64_t virtualBase = 0;
+};
+
+// The window, its textures and the presentation statistics; main thread only.
+class Presenter {
+ public:
+  Presenter(SDL_Window* w, SDL_Renderer* r, bool nearest) : window(w), renderer(r), nearestFilter(nearest) {}
+  ~Presenter() {
+    if (source != nullptr) SDL_DestroyTexture(source);
+    if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
+  }
+
+  void Show(const Picture& p) {
+    if (!EnsureSource(p.width, p.height)) return;
+    SDL_UpdateTexture(source, nullptr, p.rgb.data(), p.width * 4);
+    int outWidth = 0;
+    int outHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
+    const SDL_Rect dest = Fit(p, outWidth, outHeight);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (nearestFilter || !Prescale(p, dest)) {
+      SDL_RenderCopy(renderer, source, nullptr, &dest);
+    } else {
+      SDL_RenderCopy(renderer, prescaled, nullptr, &dest);
+    }
+    SDL_RenderPresent(renderer);
+    const int64_t late = static_cast<int64_t>(WallNs()) - static_cast<int64_t>(p.idealWallNs);
+    offsetsNs.push_back(late);
+    if (p.scene != title) {
+      title = p.scene;
+      SDL_SetWindowTitle(window, ("unchained - " + title).c_str());
+    }
+  }
+
+  // Presentation timing against the frames' ideal times.
+  std::string Summary(uint64_t published) const {
+    std::vector<int64_t> sorted = offsetsNs;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double q) { return sorted.empty() ? 0.0 : static_cast<double>(sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))]) / 1e6; };
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%zu frames presented of %llu, presented after their ideal times by %.2f ms median, %.2f ms at 99%%",
+                  sorted.size(), static_cast<unsigned long long>(published), at(0.5), at(0.99));
+    return line;
+  }
+
+ private:
+  // The active picture fills a 4:3 area; the border keeps the same pixel shape around it.
+  static SDL_Rect Fit(const Picture& p, int outWidth, int outHeight) {
+    const double widthPerHeight = 4.0 / 3.0 * p.width / p.activeWidth;
+    const double heightPerHeight = static_cast<double>(p.height) / p.activeHeight;
+    const double activeHeight = std::min(outHeight / heightPerHeight, outWidth / widthPerHeight);
+    const int w = static_cast<int>(std::lround(activeHeight * widthPerHeight));
+    const int h = static_cast<int>(std::lround(activeHeight * heightPerHeight));
+    return SDL_Rect{(outWidth - w) / 2, (outHeight - h) / 2, w, h};
+  }
+
+  bool EnsureSource(int w, int h) {
+    if (source != nullptr && w == sourceWidth && h == sourceHeight) return true;
+    if (source != nullptr) SDL_DestroyTexture(source);
+    source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (source == nullptr) return false;
+    SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+    sourceWidth = w;
+    sourceHeight = h;
+    return true;
+  }
+
+  // Sharp scaling: whole multiples by nearest, the rest smooth.
+  bool Prescale(const Picture& p, const SDL_Rect& dest) {
+    const int fx = std::clamp((dest.w + p.width - 1) / p.width, 1, 8);
+    const int fy = std::clamp((dest.h + p.height - 1) / p.height, 1, 8);
+    const int w = p.width * fx;
+    const int h = p.height * fy;
+    if (prescaled == nullptr || w != prescaledWidth || h != prescaledHeight) {
+      if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
+      prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (prescaled == nullptr) return false;
+      SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+      prescaledWidth = w;
+      prescaledHeight = h;
+    }
+    SDL_SetRenderTarget(renderer, prescaled);
+    SDL_RenderCopy(renderer, source, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    return true;
+  }
+
+  SDL_Window* window;
+  SDL_Renderer* renderer;
+  bool nearestFilter;
+  SDL_Texture* source = nullptr;
+  int sourceWidth = 0;
+  int sourceHeight = 0;
+  SDL_Texture* prescaled = nullptr;
+  int prescaledWidth = 0;
+  int prescaledHeight = 0;
+  std::string title;
+  std::vector<int64_t> offsetsNs;
+};
+
+// F12: the frame on screen, as --shot writes it, under the first free name here.
+void SaveScreenshot(const Picture& p) {
+  for (int n = 1; n < 10000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "unchained-%04d.png", n);
+    if (std::filesystem::exists(name)) continue;
+    std::string error;
+    if (WritePalettePng(name, p.imageWidth, p.imageHeight, p.image.data(), p.dac, &error)) {
+      std::printf("%s\n", name);
+    } else {
+      std::fprintf(stderr, "unchained: %s\n", error.c_str());
+    }
+    std::fflush(stdout);
+    return;
+  }
+}
+
+bool IsHotkey(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  return code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 ||
+         (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
+void ToggleFullscreen(SDL_Window* window) {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+struct MachineRun {
+  int exitCode = 0;
+  bool finishedOk = true;
+  std::string error;
+};
+
+// The machine's thread: the show, then its closing page until dismissed.
+void RunMachine(const HostOptions& options, WindowHost& host, Mailbox& mailbox, MachineRun& run, Uint32 finishedEvent) {
+  MachineConfig config;
+  if (options.machine != nullptr) config.profile = options.machine;
+  if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
+  config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
+  config.host = &host;
+  VideoStartup();
+  run.exitCode = RunProgram(config, ShowMain);
+  if (signalExit != 0) run.exitCode = signalExit;
+  mailbox.showEnded = true;
+  while (!mailbox.dismissed && signalExit == 0) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
+  run.finishedOk = host.Finish(run.exitCode, &run.error);
+  SDL_Event event{};
+  event.type = finishedEvent;
+  SDL_PushEvent(&event);
+}
+
+struct SdlSession {
+  ~SdlSession() {
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+};
+
+bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  // Power-on is the text mode: 738x414 raster pixels around a 720x400 active area.
+  const int width = static_cast<int>(std::lround(320.0 * options.scale * 738 / 720));
+  const int height = static_cast<int>(std::lround(240.0 * options.scale * 414 / 400));
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  sdl.window = SDL_CreateWindow("unchained", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (sdl.window != nullptr) {
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (sdl.renderer == nullptr) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+// Main thread: returns when the machine's thread has finished.
+void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Uint32 frameEvent, Uint32 finishedEvent) {
+  Picture shown;
+  for (;;) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, 100)) continue;
+    if (e.type == finishedEvent) return;
+    if (e.type == frameEvent) {
+      {
+        std::lock_guard<std::mutex> lock(mailbox.mutex);
+        if (!mailbox.fresh) continue;
+        std::swap(shown, mailbox.newest);
+        mailbox.fresh = false;
+      }
+      presenter.Show(shown);
+    } else if (e.type == SDL_QUIT) {
+      mailbox.dismissed = true;
+      MachineRequestStop(0);
+    } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      const SDL_KeyboardEvent& key = e.key;
+      if (IsHotkey(key)) {
+        if (e.type == SDL_KEYDOWN && !key.repeat) {
+          if (key.keysym.scancode == SDL_SCANCODE_F12) {
+            SaveScreenshot(shown);
+          } else {
+            ToggleFullscreen(sdl.window);
+          }
+        }
+        continue;
+      }
+      if (mailbox.showEnded && e.type == SDL_KEYDOWN) mailbox.dismissed = true;
+      const std::optional<ScanCode> pc = PcScanCode(key.keysym.scancode);
+      if (!pc) continue;
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      mailbox.keys.push_back({*pc, e.type == SDL_KEYUP, WallNs()});
+    }
+  }
+}
+
+}  // namespace
+
+bool WindowAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+int RunWindowed(const HostOptions& options, std::string* error) {
+  SdlSession sdl;
+  if (!OpenWindow(options, sdl, error)) return 2;
+  const Uint32 frameEvent = SDL_RegisterEvents(2);
+  const Uint32 finishedEvent = frameEvent + 1;
+  Mailbox mailbox;
+  WindowHost host(options, mailbox, frameEvent);
+  if (!host.Open(error)) return 2;
+  Presenter presenter(sdl.window, sdl.renderer, options.nearestFilter);
+  struct sigaction action{};
+  action.sa_handler = OnSignal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  MachineRun run;
+  std::thread machine([&] { RunMachine(options, host, mailbox, run, finishedEvent); });
+  EventLoop(sdl, presenter, mailbox, frameEvent, finishedEvent);
+  machine.join();
+  std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());
+  if (!run.finishedOk) {
+    *error = run.error;
+    return 2;
+  }
+  return run.exitCode;
+}
