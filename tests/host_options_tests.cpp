@@ -199,8 +199,8 @@ TEST(HostOptionsTest, HelpHasAUsageLineAndOneLinePerOption) {
     EXPECT_TRUE(line.starts_with("  --")) << line;
     options.push_back(line.substr(2, line.find(' ', 2) - 2));
   }
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--shot", "--keys", "--time-of-day",
-                                               "--machine", "--help", "--version"}));
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--shot", "--keys", "--time-of-day", "--machine",
+                                               "--scale", "--fullscreen", "--filter", "--from", "--help", "--version"}));
   EXPECT_TRUE(help.ends_with("\n"));
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
   EXPECT_GT(HostVersionText().size(), std::string("unchained \n").size());
@@ -215,6 +215,24 @@ TEST(HostOptionsTest, CommandTailMustFitTheProgramSegmentPrefix) {
   EXPECT_TRUE(Parse({"PLAY", std::string(120, 'x')}, &error).has_value()) << error;  // 125 characters
   EXPECT_FALSE(Parse({"PLAY", std::string(121, 'x')}, &error).has_value());
   EXPECT_NE(error.find("longer than DOS allows"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostOptionsTest, WindowOptions) {
+  const HostOptions options = ParseOk({"--scale", "2", "--fullscreen", "--filter", "nearest", "--from", "cube", "PLAY"});
+  EXPECT_EQ(options.scale, 2);
+  EXPECT_TRUE(options.fullscreen);
+  EXPECT_TRUE(options.nearestFilter);
+  EXPECT_EQ(options.fromScene, "cube");
+  EXPECT_EQ(ParseOk({"PLAY"}).scale, 3);
+  std::string error;
+  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--from=intro"}) {
+    EXPECT_FALSE(Parse({bad, "PLAY"}, &error).has_value()) << bad;
+    EXPECT_NE(error.find(std::string(bad).substr(0, std::string(bad).find('='))), std::string::npos) << error;
+  }
 }
 
 }  // namespace
