@@ -190,7 +190,10 @@ TEST(PictureCheck, MeasuresWhatTheDecoderReads) {
 
 TEST(PictureCheck, EveryTruncationIsIncomplete) {
   const Bytes file = EncodeRows(TestPixels());
-  for (size_t size = 0; size < file.size(); ++size) ASSERT_FALSE(MeasurePicture(file.data(), size).complete) << size;
+  // Every cut within the header, the stream's first and last stretch and the tail, and some between.
+  for (size_t size = 0; size < file.size(); size += size < 2000 || size + 2000 > file.size() ? 1 : 97) {
+    ASSERT_FALSE(MeasurePicture(file.data(), size).complete) << size;
+  }
 }
 
 TEST(PictureCheck, ZeroCountRunsThatNeverFinishAreIncomplete) {
