@@ -1,5 +1,0 @@
-#include "scenes/cube/cube.h"
-
-void PrepareCubeScene() {}
-
-void CubeScene() {}
