@@ -120,4 +120,35 @@ TEST(Render, TextModeShowsTheCharactersInTheFont) {
   EXPECT_EQ(frame.image[5 * 720 + 9], 0);
 }
 
+std::vector<bool> unchangedFlags;
+
+// Frames whose inputs did not change are kept, not drawn again; a change mid-frame shows
+// from its line on, and in every frame after it.
+class FlagHost : public RecordingHost {
+ public:
+  void OnFrame(const Frame& frame) override {
+    RecordingHost::OnFrame(frame);
+    unchangedFlags.push_back(frame.unchanged);
+  }
+};
+
+TEST(Render, KeptFramesMatchDrawnOnes) {
+  unchangedFlags.clear();
+  FlagHost host;
+  RunOnMachine(host, [] {
+    SetMode320x200();
+    for (int i = 0; i < 4; ++i) WaitRetrace();
+    WriteIndexed(kSequencerIndex, 0x02, 0x01);
+    VideoWrite(80 * 150, 9);  // pixel (0, 150), written during the frame's active display
+    for (int i = 0; i < 4; ++i) WaitRetrace();
+  });
+  const size_t n = host.frames.size();
+  ASSERT_GE(n, 8u);
+  EXPECT_TRUE(unchangedFlags[n - 6]);  // the still screen before the write
+  EXPECT_FALSE(unchangedFlags[n - 4] && unchangedFlags[n - 3]);
+  EXPECT_TRUE(unchangedFlags[n - 1]);
+  for (size_t i = n - 2; i < n; ++i) EXPECT_EQ(host.frames[i].image[150 * 320], 9) << i;
+  EXPECT_EQ(host.frames[n - 6].image[150 * 320], 0);
+}
+
 }  // namespace

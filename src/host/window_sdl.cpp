@@ -26,6 +26,9 @@
 namespace {
 
 constexpr uint64_t kStallNs = 250'000'000;  // further behind than this, the show resumes in real time
+// The show runs this far ahead of the wall clock, so that each frame is scaled and ready
+// when its moment comes and only the flip is left.
+constexpr uint64_t kLeadNs = 16'000'000;
 constexpr uint64_t kIdleStepNs = 10'000'000;
 
 uint64_t WallNs() {
@@ -110,12 +113,16 @@ class WindowHost : public HeadlessHost {
       wallBase = now;
       virtualBase = virtualNs;
     }
-    const uint64_t ideal = wallBase + (virtualNs - virtualBase);
-    SleepUntil(ideal);
+    const uint64_t ideal = wallBase + kLeadNs + (virtualNs - virtualBase);
+    SleepUntil(ideal - kLeadNs);
     return ideal;
   }
 
   void Publish(const Frame& frame, uint64_t ideal) {
+    // A picture that did not change needs no presenting: the window still shows it.
+    const bool sceneChanged = lastScene != MachineScene();
+    if (frame.unchanged && !sceneChanged) return;
+    lastScene = std::string(MachineScene());
     {
       std::lock_guard<std::mutex> lock(mailbox.mutex);
       Picture& p = mailbox.newest;
@@ -148,7 +155,7 @@ class WindowHost : public HeadlessHost {
       keys.swap(mailbox.keys);
     }
     for (const HostKey& k : keys) {
-      const uint64_t at = k.wallNs > wallBase ? virtualBase + (k.wallNs - wallBase) : virtualBase;
+      const uint64_t at = k.wallNs + kLeadNs > wallBase ? virtualBase + (k.wallNs + kLeadNs - wallBase) : virtualBase;
       KeyboardKeyEvent(std::max(at, MachineNowNs()), k.key, k.release);
     }
   }
@@ -160,6 +167,7 @@ class WindowHost : public HeadlessHost {
   bool based = false;
   uint64_t wallBase = 0;
   uint64_t virtualBase = 0;
+  std::string lastScene;
 };
 
 // The window, its textures and the presentation statistics; main thread only.
@@ -185,6 +193,7 @@ class Presenter {
     } else {
       SDL_RenderCopy(renderer, prescaled, nullptr, &dest);
     }
+    SleepUntil(p.idealWallNs);
     SDL_RenderPresent(renderer);
     const int64_t late = static_cast<int64_t>(WallNs()) - static_cast<int64_t>(p.idealWallNs);
     offsetsNs.push_back(late);
@@ -323,6 +332,20 @@ struct SdlSession {
   SDL_Renderer* renderer = nullptr;
 };
 
+// Whether the renderer's OpenGL is a software rasterizer (no graphics driver, a virtual display).
+bool RasterizesOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  const std::string_view rendererName(reinterpret_cast<const char*>(name));
+  return rendererName.find("llvmpipe") != std::string_view::npos || rendererName.find("softpipe") != std::string_view::npos ||
+         rendererName.find("Software") != std::string_view::npos;
+}
+
 bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
@@ -335,6 +358,12 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
   sdl.window = SDL_CreateWindow("unchained", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (sdl.window != nullptr) {
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (sdl.renderer != nullptr && RasterizesOnTheCpu(sdl.renderer)) {
+    // OpenGL drawn by the processor costs more than SDL's own blitter into shared memory.
+    SDL_DestroyRenderer(sdl.renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
   if (sdl.renderer == nullptr) {
     *error = std::string("cannot open a window: ") + SDL_GetError();

@@ -1,6 +1,7 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct ScanState {
   unsigned rowScan = 0;   // scan line within the character row
   bool secondScan = false;
   uint64_t frames = 0;    // for the blink counters
+  // A frame whose inputs did not change since the last one is the same picture: its lines
+  // are kept instead of drawn again.
+  bool changed = true;    // something that affects the picture changed during this frame
+  bool reuse = false;     // the buffers already hold this frame's lines
+  bool drewAny = false;
+  uint32_t frameKey = 0;  // start address and blink phase the frame is scanned with
   std::vector<uint8_t> raster;
   std::vector<uint32_t> rasterRgb;
   std::vector<uint8_t> image;
@@ -52,62 +59,95 @@ unsigned VisibleChars() {
 
 unsigned PixelsPerChar() { return AttributeGraphics() && Attribute256Colour() ? Timing.charDots / 2 : Timing.charDots; }
 
-uint16_t ScanAddress(uint32_t counter) {
-  if (Crtc.regs[0x14] & 0x40) return static_cast<uint16_t>(counter << 2 | (counter >> 14 & 3));
-  if (!(Crtc.regs[0x17] & 0x40)) {
-    const unsigned wrapBit = (Crtc.regs[0x17] & 0x20) ? 15 : 13;
-    return static_cast<uint16_t>(counter << 1 | (counter >> wrapBit & 1));
-  }
-  return static_cast<uint16_t>(counter);
+// How the CRTC's memory address counter becomes a plane offset: doubleword, word (with
+// bit 13 or 15 carried into bit 0) or byte addressing.
+struct Addressing {
+  unsigned shift = 0;
+  unsigned carryBit = 16;  // 16: nothing carried
+};
+
+Addressing LineAddressing() {
+  if (Crtc.regs[0x14] & 0x40) return {2, 14};
+  if (!(Crtc.regs[0x17] & 0x40)) return {1, (Crtc.regs[0x17] & 0x20) ? 15u : 13u};
+  return {};
 }
 
-uint8_t* DrawGraphicsChar(uint8_t* out, uint32_t counter, unsigned pixels) {
-  const uint16_t a = ScanAddress(counter);
-  for (unsigned p = 0; p < pixels; ++p) *out++ = VideoPlanes[p & 3][a];
-  return out;
+inline uint16_t ScanAddress(const Addressing& a, uint32_t counter) {
+  const uint32_t carried = a.shift == 2 ? counter >> 14 & 3 : a.shift == 1 ? counter >> a.carryBit & 1 : 0;
+  return static_cast<uint16_t>(counter << a.shift | carried);
 }
 
-uint8_t* DrawTextChar(uint8_t* out, uint32_t counter, unsigned dots) {
-  const uint16_t a = ScanAddress(counter);
+// What a text line needs that stays the same across its characters.
+struct TextLine {
+  uint8_t colours[16];
+  unsigned blinkMask;   // attribute bits that take the background colour's place of bit 3
+  bool blinkOff;        // blinking characters show their background now
+  bool lineGraphics;
+  bool cursorOn;        // this scan line is inside the visible cursor's lines
+  uint16_t cursorAt;
+};
+
+TextLine MakeTextLine() {
+  TextLine t{};
+  for (unsigned c = 0; c < 16; ++c) t.colours[c] = AttributeTextColourIndex(c);
+  t.blinkMask = AttributeBlink() ? 0x07 : 0x0F;
+  // Character blink runs at 1/32 of the frame rate, the cursor at 1/16.
+  t.blinkOff = AttributeBlink() && (scan.frames & 16);
+  t.lineGraphics = AttributeLineGraphics();
+  const unsigned cursorStart = Crtc.regs[0x0A] & 0x1F;
+  const unsigned cursorEnd = Crtc.regs[0x0B] & 0x1F;
+  t.cursorOn = !(Crtc.regs[0x0A] & 0x20) && !(scan.frames & 8) && scan.rowScan >= cursorStart && scan.rowScan <= cursorEnd;
+  t.cursorAt = CrtcCursorLocation();
+  return t;
+}
+
+uint8_t* DrawTextChar(uint8_t* out, const TextLine& line, const Addressing& addressing, uint32_t counter, unsigned dots) {
+  const uint16_t a = ScanAddress(addressing, counter);
   const uint8_t code = VideoPlanes[0][a];
   const uint8_t attr = VideoPlanes[1][a];
   unsigned glyph = VideoPlanes[2][code * 32u + scan.rowScan];
-  unsigned fg = attr & 0x0F;
-  const unsigned bg = AttributeBlink() ? (attr >> 4) & 0x07 : attr >> 4;
-  // Character blink runs at 1/32 of the frame rate, the cursor at 1/16.
-  if (AttributeBlink() && (attr & 0x80) && (scan.frames & 16)) fg = bg;
-  const unsigned cursorStart = Crtc.regs[0x0A] & 0x1F;
-  const unsigned cursorEnd = Crtc.regs[0x0B] & 0x1F;
-  if ((counter & 0xFFFF) == CrtcCursorLocation() && !(Crtc.regs[0x0A] & 0x20) && !(scan.frames & 8) &&
-      scan.rowScan >= cursorStart && scan.rowScan <= cursorEnd) {
+  const uint8_t bg = line.colours[(attr >> 4) & line.blinkMask];
+  uint8_t fg = line.colours[attr & 0x0F];
+  if (line.blinkOff && (attr & 0x80)) fg = bg;
+  if (line.cursorOn && static_cast<uint16_t>(counter) == line.cursorAt) {
     glyph = 0xFF;
-    fg = attr & 0x0F;
+    fg = line.colours[attr & 0x0F];
   }
-  const uint8_t fgIndex = AttributeTextColourIndex(fg);
-  const uint8_t bgIndex = AttributeTextColourIndex(bg);
-  for (unsigned b = 0; b < 8 && b < dots; ++b) *out++ = (glyph & (0x80 >> b)) ? fgIndex : bgIndex;
-  if (dots == 9) {
-    const bool repeat = AttributeLineGraphics() && code >= 0xC0 && code <= 0xDF;
-    *out++ = (repeat && (glyph & 1)) ? fgIndex : bgIndex;
+  for (unsigned b = 0; b < 8; ++b) out[b] = (glyph & (0x80u >> b)) ? fg : bg;
+  if (dots == 9) out[8] = (line.lineGraphics && code >= 0xC0 && code <= 0xDF && (glyph & 1)) ? fg : bg;
+  return out + dots;
+}
+
+uint8_t* DrawGraphicsChar(uint8_t* out, const Addressing& addressing, uint32_t counter, unsigned pixels) {
+  const uint16_t a = ScanAddress(addressing, counter);
+  if (pixels == 4) {  // the 256-colour modes: one pixel from each plane
+    const uint8_t four[4] = {VideoPlanes[0][a], VideoPlanes[1][a], VideoPlanes[2][a], VideoPlanes[3][a]};
+    std::memcpy(out, four, 4);
+    return out + 4;
   }
-  return out;
+  for (unsigned p = 0; p < pixels; ++p) out[p] = VideoPlanes[p & 3][a];
+  return out + pixels;
 }
 
 void DrawLine(unsigned line, int row) {
   const DisplayTiming& t = Timing;
   const unsigned pixelsPerChar = PixelsPerChar();
-  const unsigned chars = VisibleChars();
+  const unsigned chars = std::min(VisibleChars(), kStride / std::max(1u, pixelsPerChar));
   const bool text = !AttributeGraphics();
   const bool activeLine = line < t.vDisplay && AttributeDisplayEnabled();
   const uint8_t border = AttributeOverscan();
+  const Addressing addressing = LineAddressing();
+  const TextLine textLine = text && activeLine ? MakeTextLine() : TextLine{};
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * kStride;
   uint8_t* out = start;
-  for (unsigned k = 0; k < chars && (out - start) + pixelsPerChar <= kStride; ++k) {
-    const unsigned c = (t.hBlankEnd + k) % t.hTotal;
-    if (activeLine && c < t.hDisplay) {
-      out = text ? DrawTextChar(out, scan.rowStart + c, pixelsPerChar) : DrawGraphicsChar(out, scan.rowStart + c, pixelsPerChar);
-    } else {
+  unsigned c = t.hBlankEnd;
+  for (unsigned k = 0; k < chars; ++k, c = c + 1 == t.hTotal ? 0 : c + 1) {
+    if (!activeLine || c >= t.hDisplay) {
       out = std::fill_n(out, pixelsPerChar, border);
+    } else if (text) {
+      out = DrawTextChar(out, textLine, addressing, scan.rowStart + c, pixelsPerChar);
+    } else {
+      out = DrawGraphicsChar(out, addressing, scan.rowStart + c, pixelsPerChar);
     }
   }
   if (scan.rgb) {
@@ -142,7 +182,10 @@ void ScanLine(unsigned line) {
     scan.secondScan = false;
   }
   const int row = RasterRow(line);
-  if (row >= 0 && row < kMaxLines) DrawLine(line, row);
+  if (!scan.reuse && row >= 0 && row < kMaxLines) {
+    DrawLine(line, row);
+    scan.drewAny = true;
+  }
   AdvanceRow(line);
 }
 
@@ -160,10 +203,8 @@ void FillImage(Frame& frame) {
   frame.activeY = RasterRow(0) < 0 ? 0 : RasterRow(0);
   frame.activeWidth = frame.imageWidth;
   frame.activeHeight = static_cast<int>(t.vDisplay);
-  if (!scan.pixels) {
-    frame.image = nullptr;
-    return;
-  }
+  frame.image = scan.pixels ? scan.image.data() : nullptr;
+  if (!scan.drewAny) return;
   uint8_t* out = scan.image.data();
   for (int y = 0; y < frame.imageHeight; ++y) {
     const int row = RasterRow(static_cast<unsigned>(y) * linesPerRow);
@@ -173,7 +214,11 @@ void FillImage(Frame& frame) {
       *out++ = inside ? scan.raster[static_cast<size_t>(row) * kStride + x0 + x] : 0;
     }
   }
-  frame.image = scan.image.data();
+}
+
+uint32_t FrameKey() {
+  const uint32_t blinkPhase = AttributeGraphics() ? 0 : static_cast<uint32_t>(scan.frames & 24);
+  return static_cast<uint32_t>(scan.latchedStart) << 8 | blinkPhase;
 }
 
 }  // namespace
@@ -201,6 +246,11 @@ void RendererRenderTo(uint64_t ns) {
   RendererLineEndNs = TimingLineStartNs(scan.nextLine + 1);
 }
 
+void RendererPictureChanging() {
+  scan.changed = true;
+  scan.reuse = false;
+}
+
 void RendererRetimed(uint64_t line) {
   scan.nextLine = line;
   RendererLineEndNs = TimingLineStartNs(line + 1);
@@ -217,8 +267,14 @@ void RendererFinishFrame(Frame& frame) {
   frame.raster = scan.pixels ? scan.raster.data() : nullptr;
   frame.rasterRgb = scan.rgb ? scan.rasterRgb.data() : nullptr;
   FillImage(frame);
+  frame.unchanged = !scan.drewAny;
   ++scan.frames;
   scan.latchedStart = CrtcStartAddress();
+  const uint32_t key = FrameKey();
+  scan.reuse = scan.pixels && !scan.changed && key == scan.frameKey;
+  scan.frameKey = key;
+  scan.changed = false;
+  scan.drewAny = false;
 }
 
 uint16_t RendererLatchedStart() { return scan.latchedStart; }

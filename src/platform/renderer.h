@@ -14,8 +14,11 @@ extern uint64_t RendererLineEndNs;  // when the next undrawn line is finished
 // Power-on; pixels and rgb say what the host needs drawn.
 void RendererReset(bool pixels, bool rgb);
 void RendererRenderTo(uint64_t ns);
+void RendererPictureChanging();
+// Called just before a change that may affect the picture.
 inline void RendererCatchUp() {
   if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
+  RendererPictureChanging();
 }
 // After the timing was re-anchored: line (in the new numbering) is the one being scanned.
 void RendererRetimed(uint64_t line);
