@@ -6,7 +6,7 @@
 // hundred nanoseconds per memory byte; local-bus cards are several times faster.
 const MachineProfile MachineProfiles[] = {
     {"dx2-66", "486DX2 at 66 MHz, 16-bit ISA VGA (the default)",
-     800, 700, 500, 300, 400, 800, 5000, 20000, 15000000},
+     800, 700, 800, 400, 400, 800, 5000, 20000, 15000000},
     {"sx-16", "386SX at 16 MHz, 8-bit ISA VGA",
      1500, 1400, 1200, 900, 1800, 3600, 20000, 80000, 40000000},
     {"p90-pci", "Pentium at 90 MHz, PCI VGA",
