@@ -7,6 +7,7 @@
 
 #include "host/headless_host.h"
 #include "host/options.h"
+#include "host/stop_signals.h"
 #include "host/terminal_page.h"
 #include "host/window.h"
 #include "platform/machine.h"
@@ -31,8 +32,11 @@ int RunHeadless(const HostOptions& options) {
   config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
   config.host = &host;
   const auto wallStart = std::chrono::steady_clock::now();
+  CatchStopSignals();
   const int exitCode = RunProgram(config, ShowMain);
+  ReleaseStopSignals();
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+  if (StopSignalExit() != 0) return StopSignalExit();  // interrupted: no output is kept
   if (!host.Finish(exitCode, &error)) return Fail(error);
   if (!options.fromScene.empty()) std::fprintf(stderr, "unchained: --from needs the window; ran headless from the start\n");
   std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
@@ -65,7 +69,7 @@ int main(int argc, char** argv) {
   }
   int exitCode = 0;
   if (!options->headless && WindowAvailable()) {
-    exitCode = RunWindowed(*options, &error);
+    exitCode = RunWindowed(*options, ShowMain, &error);
     if (exitCode == kHostErrorExit && !error.empty()) return Fail(error);
   } else {
     exitCode = RunHeadless(*options);

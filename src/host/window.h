@@ -9,7 +9,7 @@
 // Whether a window can be opened here: a backend is built in and a display is set.
 bool WindowAvailable();
 
-// Plays the show in a window and keeps its closing page until a key or the window's close.
-// Returns the exit code: the show's, 0 for a closed window, 130 or 143 for SIGINT or SIGTERM;
-// 2 with error set when the window cannot be opened or an output fails.
-int RunWindowed(const HostOptions& options, std::string* error);
+// Plays program (the show) in a window and keeps its closing page until a key or the
+// window's close. Returns the exit code: the program's, 0 for a closed window, 130 or 143
+// for SIGINT or SIGTERM; 2 with error set when the window cannot be opened or an output fails.
+int RunWindowed(const HostOptions& options, void (*program)(), std::string* error);

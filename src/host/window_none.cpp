@@ -3,7 +3,7 @@
 
 bool WindowAvailable() { return false; }
 
-int RunWindowed(const HostOptions&, std::string* error) {
+int RunWindowed(const HostOptions&, void (*)(), std::string* error) {
   *error = "this build has no window; run with --headless";
   return 2;
 }

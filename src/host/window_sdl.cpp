@@ -2,7 +2,6 @@
 // the wall clock by sleeping at each frame; the main thread owns the window, turns host
 // keys into scan codes and presents the newest complete frame.
 #include <SDL.h>
-#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
@@ -18,9 +17,9 @@
 #include "host/headless_host.h"
 #include "host/png_writer.h"
 #include "host/sdl_keyboard.h"
+#include "host/stop_signals.h"
 #include "host/window.h"
 #include "platform/keyboard_controller.h"
-#include "shell/show.h"
 #include "video/video_modes.h"
 
 namespace {
@@ -74,13 +73,6 @@ struct Mailbox {
   std::atomic<bool> dismissed{false};  // the window closed, or a key on the closing page
   std::atomic<bool> showEnded{false};  // the program has ended; its closing page is up
 };
-
-volatile sig_atomic_t signalExit = 0;
-
-void OnSignal(int signal) {
-  signalExit = 128 + signal;
-  MachineRequestStop(128 + signal);
-}
 
 // Everything the headless host records, plus pacing and publishing frames to the window.
 class WindowHost : public HeadlessHost {
@@ -305,18 +297,20 @@ struct MachineRun {
 };
 
 // The machine's thread: the show, then its closing page until dismissed.
-void RunMachine(const HostOptions& options, WindowHost& host, Mailbox& mailbox, MachineRun& run, Uint32 finishedEvent) {
+void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host, Mailbox& mailbox, MachineRun& run,
+                Uint32 finishedEvent) {
   MachineConfig config;
   if (options.machine != nullptr) config.profile = options.machine;
   if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
   config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
   config.host = &host;
   VideoStartup();
-  run.exitCode = RunProgram(config, ShowMain);
-  if (signalExit != 0) run.exitCode = signalExit;
+  run.exitCode = RunProgram(config, program);
+  if (StopSignalExit() != 0) run.exitCode = StopSignalExit();
   mailbox.showEnded = true;
-  while (!mailbox.dismissed && signalExit == 0) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
-  run.finishedOk = host.Finish(run.exitCode, &run.error);
+  while (!mailbox.dismissed && StopSignalExit() == 0) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
+  // An interrupted run writes no output: what it made is discarded with the host.
+  run.finishedOk = StopSignalExit() != 0 || host.Finish(run.exitCode, &run.error);
   SDL_Event event{};
   event.type = finishedEvent;
   SDL_PushEvent(&event);
@@ -419,7 +413,7 @@ bool WindowAvailable() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-int RunWindowed(const HostOptions& options, std::string* error) {
+int RunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
   SdlSession sdl;
   if (!OpenWindow(options, sdl, error)) return 2;
   const Uint32 frameEvent = SDL_RegisterEvents(2);
@@ -428,15 +422,12 @@ int RunWindowed(const HostOptions& options, std::string* error) {
   WindowHost host(options, mailbox, frameEvent);
   if (!host.Open(error)) return 2;
   Presenter presenter(sdl.window, sdl.renderer, options.nearestFilter);
-  struct sigaction action{};
-  action.sa_handler = OnSignal;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-
+  CatchStopSignals();
   MachineRun run;
-  std::thread machine([&] { RunMachine(options, host, mailbox, run, finishedEvent); });
+  std::thread machine([&] { RunMachine(options, program, host, mailbox, run, finishedEvent); });
   EventLoop(sdl, presenter, mailbox, frameEvent, finishedEvent);
   machine.join();
+  ReleaseStopSignals();
   std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());
   if (!run.finishedOk) {
     *error = run.error;
