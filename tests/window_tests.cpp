@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "host/options.h"
 #include "host/window.h"
@@ -66,15 +67,26 @@ struct Child {
   }
 };
 
-Child StartShow(const std::string& display, const std::string& trace) {
+Child StartShow(const std::string& display, const std::string& trace, const char* from = nullptr) {
   Child child;
   child.pid = fork();
   if (child.pid == 0) {
     setenv("DISPLAY", display.c_str(), 1);
-    execl(UNCHAINED_BINARY, UNCHAINED_BINARY, "--scale", "1", "--trace", trace.c_str(), "PLAY", static_cast<char*>(nullptr));
+    if (from != nullptr) {
+      execl(UNCHAINED_BINARY, UNCHAINED_BINARY, "--scale", "1", "--from", from, "--trace", trace.c_str(), "PLAY", static_cast<char*>(nullptr));
+    } else {
+      execl(UNCHAINED_BINARY, UNCHAINED_BINARY, "--scale", "1", "--trace", trace.c_str(), "PLAY", static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   return child;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
@@ -98,6 +110,32 @@ TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
     EXPECT_EQ(stopped.Wait(), 128 + signal);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("stopped.jsonl"))) << "an interrupted run keeps no output";
   }
+}
+
+TEST(Window, FromASceneShowsWhatAnUndisturbedRunShows) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  const std::string headless = "'" UNCHAINED_BINARY "' --headless --trace '" + dir.Path("full.jsonl") + "' PLAY 2>/dev/null";
+  ASSERT_EQ(std::system(headless.c_str()), 0);
+
+  Child seeking = StartShow(display.Name(), dir.Path("seek.jsonl"), "cube");
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - cube", 20000);  // the title names the scene shown
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_TRUE(RequestClose(display.Name(), window));
+  ASSERT_EQ(seeking.Wait(), 0);
+
+  const std::vector<std::string> full = Lines(ReadFile(dir.Path("full.jsonl")));
+  const std::vector<std::string> seek = Lines(ReadFile(dir.Path("seek.jsonl")));
+  ASSERT_GT(seek.size(), 2u);
+  ASSERT_LT(seek.size(), full.size());
+  size_t cubeFrames = 0;
+  for (size_t i = 0; i + 1 < seek.size(); ++i) {
+    ASSERT_EQ(seek[i], full[i]) << "frame " << i;
+    if (seek[i].find("\"scene\":\"cube\"") != std::string::npos) ++cubeFrames;
+  }
+  EXPECT_GE(cubeFrames, 20u) << "the cube scene was watched in real time for a while";
 }
 
 }  // namespace

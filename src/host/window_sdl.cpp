@@ -83,6 +83,7 @@ class WindowHost : public HeadlessHost {
 
   bool WantsPixels() const override { return true; }
   bool WantsRgb() const override { return true; }
+  void ProgramEnded() { programEnded = true; }
 
   void OnScene(std::string_view name) override {
     HeadlessHost::OnScene(name);
@@ -90,7 +91,7 @@ class WindowHost : public HeadlessHost {
   }
 
   void OnFrame(const Frame& frame) override {
-    HeadlessHost::OnFrame(frame);
+    if (!programEnded) HeadlessHost::OnFrame(frame);  // the closing page's frames are not the show's
     if (seeking) return;
     const uint64_t ideal = Pace(frame.timeNs);
     Publish(frame, ideal);
@@ -155,6 +156,7 @@ class WindowHost : public HeadlessHost {
   Mailbox& mailbox;
   Uint32 frameEvent;
   bool seeking;
+  bool programEnded = false;
   std::string fromScene;
   bool based = false;
   uint64_t wallBase = 0;
@@ -307,6 +309,7 @@ void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host,
   VideoStartup();
   run.exitCode = RunProgram(config, program);
   if (StopSignalExit() != 0) run.exitCode = StopSignalExit();
+  host.ProgramEnded();
   mailbox.showEnded = true;
   while (!mailbox.dismissed && StopSignalExit() == 0) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
   // An interrupted run writes no output: what it made is discarded with the host.
