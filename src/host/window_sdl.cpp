@@ -187,10 +187,14 @@ class Presenter {
     } else {
       SDL_RenderCopy(renderer, prescaled, nullptr, &dest);
     }
-    SleepUntil(p.idealWallNs);
+    // The flip itself takes time (a copy to the X server without a graphics card): start it
+    // that much early so that it completes at the frame's moment.
+    SleepUntil(p.idealWallNs - std::min(flipNs, p.idealWallNs));
+    const uint64_t flipStart = WallNs();
     SDL_RenderPresent(renderer);
-    const int64_t late = static_cast<int64_t>(WallNs()) - static_cast<int64_t>(p.idealWallNs);
-    offsetsNs.push_back(late);
+    const uint64_t flipEnd = WallNs();
+    flipNs = (7 * flipNs + (flipEnd - flipStart)) / 8;
+    offsetsNs.push_back(static_cast<int64_t>(flipEnd) - static_cast<int64_t>(p.idealWallNs));
     if (p.scene != title) {
       title = p.scene;
       SDL_SetWindowTitle(window, ("unchained - " + title).c_str());
@@ -204,8 +208,8 @@ class Presenter {
     const auto at = [&](double q) { return sorted.empty() ? 0.0 : static_cast<double>(sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))]) / 1e6; };
     char line[200];
     std::snprintf(line, sizeof line,
-                  "%zu frames presented of %llu, presented after their ideal times by %.2f ms median, %.2f ms at 99%%",
-                  sorted.size(), static_cast<unsigned long long>(published), at(0.5), at(0.99));
+                  "%zu frames presented of %llu, off their ideal times by %.2f ms at 1%%, %.2f ms median, %.2f ms at 99%%",
+                  sorted.size(), static_cast<unsigned long long>(published), at(0.01), at(0.5), at(0.99));
     return line;
   }
 
@@ -262,6 +266,7 @@ class Presenter {
   int prescaledHeight = 0;
   std::string title;
   std::vector<int64_t> offsetsNs;
+  uint64_t flipNs = 0;  // running estimate of SDL_RenderPresent's duration
 };
 
 // F12: the frame on screen, as --shot writes it, under the first free name here.
