@@ -138,4 +138,45 @@ TEST(Window, FromASceneShowsWhatAnUndisturbedRunShows) {
   EXPECT_GE(cubeFrames, 20u) << "the cube scene was watched in real time for a while";
 }
 
+// xdotool's key presses go through the X server's test extension, as a keyboard's would.
+int Xdotool(const std::string& display, const std::string& arguments) {
+  return std::system(("DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  Child show = StartShow(display.Name(), dir.Path("esc.jsonl"));
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - cube", 30000);
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // past the cube's fade-in
+  ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
+  // One press in five is replaced by the scene's own random command; four make it sure.
+  ASSERT_EQ(Xdotool(display.Name(), "key --delay 250 Escape Escape Escape Escape"), 0);
+  ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", 30000), 0u) << "the show went past the cube";
+  ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);  // dismisses the closing page
+  ASSERT_EQ(show.Wait(), 0);
+
+  // The cube's iterations: it stopped short of 300, and its last 64 faded down to black.
+  std::vector<std::string> dacs;
+  uint32_t last = 0;
+  for (const std::string& line : Lines(ReadFile(dir.Path("esc.jsonl")))) {
+    if (line.find("\"scene\":\"cube\"") == std::string::npos) continue;
+    const uint32_t iteration = static_cast<uint32_t>(std::stoul(line.substr(line.find("\"scene_frame\":") + 14)));
+    if (iteration == 0 || iteration == last) continue;
+    last = iteration;
+    dacs.push_back(line.substr(line.find("\"dac\":\"") + 7, 1536));
+  }
+  ASSERT_GT(last, 100u);
+  EXPECT_LT(last, 300u) << "Esc ended the scene early";
+  ASSERT_GE(dacs.size(), 64u);
+  EXPECT_EQ(dacs.back(), std::string(1536, '0'));
+  for (size_t i = dacs.size() - 63; i < dacs.size(); ++i) {
+    for (size_t c = 0; c < 1536; c += 2) {
+      ASSERT_LE(std::stoi(dacs[i].substr(c, 2), nullptr, 16), std::stoi(dacs[i - 1].substr(c, 2), nullptr, 16)) << i;
+    }
+  }
+}
+
 }  // namespace
