@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,19 +47,6 @@ std::string Ppm() {
   return ppm;
 }
 
-// The RGB bytes of a binary PPM with maxval 255.
-Bytes PpmPixels(const std::string& ppm) {
-  std::istringstream in(ppm);
-  std::string magic;
-  unsigned width = 0, height = 0, maxval = 0;
-  in >> magic >> width >> height >> maxval;
-  in.get();
-  if (magic != "P6" || width != kWidth || height != kHeight || maxval != 255) return {};
-  Bytes pixels(kWidth * kHeight * 3);
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  return in ? pixels : Bytes{};
-}
-
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 const Bytes* File = nullptr;
@@ -95,8 +81,8 @@ TEST(PcxEncoders, DecodedPixelsAndPaletteMatchWhatTheToolReadsBack) {
     ASSERT_EQ(Shell(Format(e.readBack, dir.Path("out.pcx"), dir.Path("back.ppm"))), 0) << e.name;
     const std::string pcx = dir.Read("out.pcx");
     const Bytes file(pcx.begin(), pcx.end());
-    const Bytes back = PpmPixels(dir.Read("back.ppm"));
-    ASSERT_EQ(back, PpmPixels(ppm)) << e.name << ": the tool reads back the picture it was given";
+    const Bytes back = PpmPixels(dir.Read("back.ppm"), kWidth, kHeight);
+    ASSERT_EQ(back, PpmPixels(ppm, kWidth, kHeight)) << e.name << ": the tool reads back the picture it was given";
 
     const char* problem = PictureProblem(file.data(), file.size());
     EXPECT_EQ(problem, nullptr) << e.name << ": " << problem;

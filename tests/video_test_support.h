@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/video_memory.h"
 
@@ -20,4 +23,17 @@ inline unsigned CountPlaneBytesNot(uint8_t value) {
     for (const uint8_t b : plane) n += b != value;
   }
   return n;
+}
+
+// The RGB bytes of a binary PPM of that size with maxval 255, or nothing.
+inline std::vector<uint8_t> PpmPixels(const std::string& ppm, unsigned width, unsigned height) {
+  std::istringstream in(ppm);
+  std::string magic;
+  unsigned w = 0, h = 0, maxval = 0;
+  in >> magic >> w >> h >> maxval;
+  in.get();
+  if (magic != "P6" || w != width || h != height || maxval != 255) return {};
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  return in ? pixels : std::vector<uint8_t>{};
 }
