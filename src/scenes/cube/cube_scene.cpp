@@ -77,7 +77,7 @@ void Turn(int count, Point3* points, int angleX, int angleY, int angleZ) {
   RotateX(count, points);
 }
 
-// The inner solids turn on in place every frame: rounding and all, it accumulates.
+// Never reset, so the turning of the inner solids, and its rounding, accumulates over the scene.
 void TurnInnerSolids() {
   SetRotationAngle(2);
   RotateX(8, &CubeVertices[9]);
