@@ -78,7 +78,7 @@ struct Mailbox {
 class WindowHost : public HeadlessHost {
  public:
   WindowHost(const HostOptions& hostOptions, Mailbox& box, Uint32 event)
-      : HeadlessHost(hostOptions), mailbox(box), frameEvent(event), seeking(!hostOptions.fromScene.empty()),
+      : HeadlessHost(hostOptions), mailbox(box), frameEvent(event), seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"),
         fromScene(hostOptions.fromScene) {}
 
   bool WantsPixels() const override { return true; }
