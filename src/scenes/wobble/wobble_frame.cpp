@@ -8,6 +8,7 @@ uint16_t WobblePhase = 0;
 
 namespace {
 
+constexpr uint16_t kDisplayPage = 0;
 constexpr uint16_t kSourcePage = 32000;
 constexpr uint16_t kRowBytes = 80;
 constexpr uint16_t kRows = 200;
@@ -20,7 +21,7 @@ uint16_t At(uint16_t page, uint16_t row, uint16_t column) {
 void CopyColumn(uint16_t column, uint16_t fromRow, uint16_t toRow, uint16_t rows) {
   SetWriteMode1();
   for (uint16_t r = 0; r < rows; ++r) {
-    VideoWrite(At(0, static_cast<uint16_t>(toRow + r), column),
+    VideoWrite(At(kDisplayPage, static_cast<uint16_t>(toRow + r), column),
                VideoRead(At(kSourcePage, static_cast<uint16_t>(fromRow + r), column)));
   }
 }
@@ -28,7 +29,7 @@ void CopyColumn(uint16_t column, uint16_t fromRow, uint16_t toRow, uint16_t rows
 void BlankColumn(uint16_t column, uint16_t fromRow, uint16_t rows) {
   SetWriteMode0();
   WriteIndexed(kSequencerIndex, 0x02, 0xFF);
-  for (uint16_t r = 0; r < rows; ++r) VideoWrite(At(0, static_cast<uint16_t>(fromRow + r), column), 0);
+  for (uint16_t r = 0; r < rows; ++r) VideoWrite(At(kDisplayPage, static_cast<uint16_t>(fromRow + r), column), 0);
 }
 
 void WobbleColumn(uint16_t column, int16_t d) {
