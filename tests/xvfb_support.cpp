@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -25,7 +25,7 @@ unsigned long FindWindow(Display* x, Window parent, const std::string& prefix) {
   for (unsigned i = 0; i < count && found == 0; ++i) {
     char* title = nullptr;
     if (XFetchName(x, children[i], &title) && title != nullptr) {
-      if (std::string(title).rfind(prefix, 0) == 0) found = children[i];
+      if (std::string_view(title).starts_with(prefix)) found = children[i];
       XFree(title);
     }
     if (found == 0) found = FindWindow(x, children[i], prefix);
@@ -37,24 +37,28 @@ unsigned long FindWindow(Display* x, Window parent, const std::string& prefix) {
 }  // namespace
 
 VirtualDisplay::VirtualDisplay() {
-  for (int number = 90 + getpid() % 50; number < 200 && !ready; ++number) {
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    if (std::filesystem::exists(socket)) continue;
-    name = ":" + std::to_string(number);
-    pid = fork();
-    if (pid == 0) {
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 100 && !ready; ++i) {
-      Pause(50);
-      Display* x = XOpenDisplay(name.c_str());
-      if (x != nullptr) {
-        XCloseDisplay(x);
-        ready = true;
-      }
-    }
+  // Xvfb picks a free display itself and writes its number to the pipe: no two tests share one.
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return;
+  pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    const std::string fd = std::to_string(pipeFds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
   }
+  close(pipeFds[1]);
+  std::string number;
+  char c = 0;
+  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipeFds[0]);
+  if (number.empty()) return;
+  name = ':' + number;
+  Display* x = XOpenDisplay(name.c_str());
+  if (x == nullptr) return;
+  XCloseDisplay(x);
+  ready = true;
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -349,6 +349,7 @@ bool RasterizesOnTheCpu(SDL_Renderer* renderer) {
 }
 
 bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -422,15 +423,22 @@ bool WindowAvailable() {
 }
 
 int RunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
+  // Ours before SDL's: SDL installs its own only where a signal has none.
+  CatchStopSignals();
   SdlSession sdl;
-  if (!OpenWindow(options, sdl, error)) return 2;
+  if (!OpenWindow(options, sdl, error)) {
+    ReleaseStopSignals();
+    return 2;
+  }
   const Uint32 frameEvent = SDL_RegisterEvents(2);
   const Uint32 finishedEvent = frameEvent + 1;
   Mailbox mailbox;
   WindowHost host(options, mailbox, frameEvent);
-  if (!host.Open(error)) return 2;
+  if (!host.Open(error)) {
+    ReleaseStopSignals();
+    return 2;
+  }
   Presenter presenter(sdl.window, sdl.renderer, options.nearestFilter);
-  CatchStopSignals();
   MachineRun run;
   std::thread machine([&] { RunMachine(options, program, host, mailbox, run, finishedEvent); });
   EventLoop(sdl, presenter, mailbox, frameEvent, finishedEvent);

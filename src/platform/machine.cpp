@@ -55,7 +55,6 @@ void HandleRetrace() {
 
 void PowerOn(const MachineConfig& config) {
   VirtualNowNs = 0;
-  StopRequested = 0;
   Profile = config.profile;
   Host = config.host;
   CommandTail = config.commandTail;
@@ -125,6 +124,7 @@ int RunProgram(const MachineConfig& config, void (*program)()) {
       exitCode = end.exitCode;
     }
   }
+  StopRequested = 0;  // a stop asked for before the program started is taken at its first call
   return exitCode;
 }
 
