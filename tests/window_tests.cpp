@@ -22,6 +22,10 @@
 
 namespace {
 
+// SDL may make its X window again while it sets up the renderer; the title names a scene only
+// once a frame has been presented, in the window that stays.
+constexpr const char* kShownTitle = "unchained - ";
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -42,7 +46,7 @@ TEST(Window, ClosingItEndsTheProgramThroughItsExitChain) {
   setenv("DISPLAY", display.Name().c_str(), 1);
   ASSERT_TRUE(WindowAvailable());
   std::thread closer([&] {
-    const unsigned long window = WaitForWindow(display.Name(), "unchained", 10000);
+    const unsigned long window = WaitForWindow(display.Name(), kShownTitle, 20000);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (window != 0) RequestClose(display.Name(), window);
   });
@@ -95,7 +99,7 @@ TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
   ScratchDir dir;
 
   Child shown = StartShow(display.Name(), dir.Path("closed.jsonl"));
-  const unsigned long window = WaitForWindow(display.Name(), "unchained", 10000);
+  const unsigned long window = WaitForWindow(display.Name(), kShownTitle, 20000);
   ASSERT_NE(window, 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(RequestClose(display.Name(), window));
@@ -104,7 +108,7 @@ TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
 
   for (const int signal : {SIGINT, SIGTERM}) {
     Child stopped = StartShow(display.Name(), dir.Path("stopped.jsonl"));
-    ASSERT_NE(WaitForWindow(display.Name(), "unchained", 10000), 0u);
+    ASSERT_NE(WaitForWindow(display.Name(), kShownTitle, 20000), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(stopped.pid, signal);
     EXPECT_EQ(stopped.Wait(), 128 + signal);
