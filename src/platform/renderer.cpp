@@ -205,14 +205,13 @@ void FillImage(Frame& frame) {
   frame.activeHeight = static_cast<int>(t.vDisplay);
   frame.image = scan.pixels ? scan.image.data() : nullptr;
   if (!scan.drewAny) return;
+  const int x0 = frame.activeX;
+  const size_t inside = static_cast<size_t>(std::clamp(kStride - x0, 0, frame.imageWidth));
   uint8_t* out = scan.image.data();
-  for (int y = 0; y < frame.imageHeight; ++y) {
+  for (int y = 0; y < frame.imageHeight; ++y, out += frame.imageWidth) {
     const int row = RasterRow(static_cast<unsigned>(y) * linesPerRow);
-    const int x0 = frame.activeX;
-    for (int x = 0; x < frame.imageWidth; ++x) {
-      const bool inside = row >= 0 && row < kMaxLines && x0 + x < kStride;
-      *out++ = inside ? scan.raster[static_cast<size_t>(row) * kStride + x0 + x] : 0;
-    }
+    std::fill_n(out, frame.imageWidth, 0);
+    if (row >= 0 && row < kMaxLines) std::memcpy(out, &scan.raster[static_cast<size_t>(row) * kStride + x0], inside);
   }
 }
 
