@@ -60,7 +60,6 @@ struct Picture {
 struct HostKey {
   ScanCode key;
   bool release = false;
-  uint64_t wallNs = 0;
 };
 
 // What the two threads hand each other.
@@ -147,10 +146,9 @@ class WindowHost : public HeadlessHost {
       std::lock_guard<std::mutex> lock(mailbox.mutex);
       keys.swap(mailbox.keys);
     }
-    for (const HostKey& k : keys) {
-      const uint64_t at = k.wallNs + kLeadNs > wallBase ? virtualBase + (k.wallNs + kLeadNs - wallBase) : virtualBase;
-      KeyboardKeyEvent(std::max(at, MachineNowNs()), k.key, k.release);
-    }
+    // The keyboard sends what was typed since the last frame, in order, now: the show is
+    // already a little ahead of the picture the typist saw.
+    for (const HostKey& k : keys) KeyboardKeyEvent(MachineNowNs(), k.key, k.release);
   }
 
   Mailbox& mailbox;
@@ -409,7 +407,7 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Uint32 f
       const std::optional<ScanCode> pc = PcScanCode(key.keysym.scancode);
       if (!pc) continue;
       std::lock_guard<std::mutex> lock(mailbox.mutex);
-      mailbox.keys.push_back({*pc, e.type == SDL_KEYUP, WallNs()});
+      mailbox.keys.push_back({*pc, e.type == SDL_KEYUP});
     }
   }
 }

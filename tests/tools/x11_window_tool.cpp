@@ -1,0 +1,76 @@
+// Finds and closes windows on an X display, for the window tests; a process of its own so
+// that the tests never use Xlib next to SDL's.
+//   x11_window_tool DISPLAY wait TITLE-PREFIX TIMEOUT-MS   prints the window's id
+//   x11_window_tool DISPLAY close ID                       sends WM_DELETE_WINDOW, as a
+//                                                          window manager's close button does
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+Window FindWindow(Display* x, Window parent, std::string_view prefix) {
+  Window root = 0;
+  Window parentOut = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x, parent, &root, &parentOut, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    char* title = nullptr;
+    if (XFetchName(x, children[i], &title) && title != nullptr) {
+      if (std::string_view(title).starts_with(prefix)) found = children[i];
+      XFree(title);
+    }
+    if (found == 0) found = FindWindow(x, children[i], prefix);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+int Wait(Display* x, std::string_view prefix, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 50) {
+    const Window window = FindWindow(x, DefaultRootWindow(x), prefix);
+    if (window != 0) {
+      std::printf("%lu\n", window);
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 1;
+}
+
+int Close(Display* x, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, window, False, NoEventMask, &event) != 0;
+  XFlush(x);
+  return sent ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: x11_window_tool DISPLAY wait PREFIX TIMEOUT-MS | close ID\n");
+    return 2;
+  }
+  Display* x = XOpenDisplay(argv[1]);
+  if (x == nullptr) return 1;
+  const std::string command = argv[2];
+  int result = 2;
+  if (command == "wait" && argc == 5) result = Wait(x, argv[3], std::atoi(argv[4]));
+  if (command == "close") result = Close(x, std::strtoul(argv[3], nullptr, 10));
+  XCloseDisplay(x);
+  return result;
+}
