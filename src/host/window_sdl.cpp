@@ -17,6 +17,7 @@
 #include "host/headless_host.h"
 #include "host/png_writer.h"
 #include "host/sdl_keyboard.h"
+#include "host/sharp_scaler.h"
 #include "host/stop_signals.h"
 #include "host/window.h"
 #include "platform/keyboard_controller.h"
@@ -172,24 +173,20 @@ class Presenter {
   }
 
   void Show(const Picture& p) {
-    if (!EnsureSource(p.width, p.height)) return;
-    SDL_UpdateTexture(source, nullptr, p.rgb.data(), p.width * 4);
-    int outWidth = 0;
-    int outHeight = 0;
-    SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-    const SDL_Rect dest = Fit(p, outWidth, outHeight);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (nearestFilter || !Prescale(p, dest)) {
-      SDL_RenderCopy(renderer, source, nullptr, &dest);
-    } else {
-      SDL_RenderCopy(renderer, prescaled, nullptr, &dest);
+    if (renderer != nullptr) {
+      if (!DrawWithRenderer(p)) return;
+    } else if (!DrawOnSurface(p)) {
+      return;
     }
     // The flip itself takes time (a copy to the X server without a graphics card): start it
     // that much early so that it completes at the frame's moment.
     SleepUntil(p.idealWallNs - std::min(flipNs, p.idealWallNs));
     const uint64_t flipStart = WallNs();
-    SDL_RenderPresent(renderer);
+    if (renderer != nullptr) {
+      SDL_RenderPresent(renderer);
+    } else {
+      SDL_UpdateWindowSurface(window);
+    }
     const uint64_t flipEnd = WallNs();
     flipNs = (7 * flipNs + (flipEnd - flipStart)) / 8;
     offsetsNs.push_back(static_cast<int64_t>(flipEnd) - static_cast<int64_t>(p.idealWallNs));
@@ -220,6 +217,42 @@ class Presenter {
     const int w = static_cast<int>(std::lround(activeHeight * widthPerHeight));
     const int h = static_cast<int>(std::lround(activeHeight * heightPerHeight));
     return SDL_Rect{(outWidth - w) / 2, (outHeight - h) / 2, w, h};
+  }
+
+  bool DrawWithRenderer(const Picture& p) {
+    if (!EnsureSource(p.width, p.height)) return false;
+    SDL_UpdateTexture(source, nullptr, p.rgb.data(), p.width * 4);
+    int outWidth = 0;
+    int outHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
+    const SDL_Rect dest = Fit(p, outWidth, outHeight);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (nearestFilter || !Prescale(p, dest)) {
+      SDL_RenderCopy(renderer, source, nullptr, &dest);
+    } else {
+      SDL_RenderCopy(renderer, prescaled, nullptr, &dest);
+    }
+    return true;
+  }
+
+  // Without a graphics card: scale straight into the window's shared-memory surface, the
+  // one copy the X server needs, instead of through a software renderer's textures.
+  bool DrawOnSurface(const Picture& p) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return false;
+    const SDL_Rect dest = Fit(p, surface->w, surface->h);
+    const Geometry geometry{p.width, p.height, dest.x, dest.y, dest.w, dest.h, surface->w, surface->h, surface->pixels};
+    if (!(geometry == scaledFor)) {
+      scaler.Configure(p.width, p.height, dest.w, dest.h, nearestFilter);
+      SDL_FillRect(surface, nullptr, 0);
+      scaledFor = geometry;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const int pitch = surface->pitch / 4;
+    scaler.Scale(p.rgb.data(), static_cast<uint32_t*>(surface->pixels) + static_cast<ptrdiff_t>(dest.y) * pitch + dest.x, pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
   }
 
   bool EnsureSource(int w, int h) {
@@ -253,9 +286,17 @@ class Presenter {
     return true;
   }
 
+  struct Geometry {
+    int width, height, x, y, w, h, surfaceWidth, surfaceHeight;
+    const void* pixels;
+    bool operator==(const Geometry&) const = default;
+  };
+
   SDL_Window* window;
-  SDL_Renderer* renderer;
+  SDL_Renderer* renderer;  // null: the window surface is drawn on directly
   bool nearestFilter;
+  SharpScaler scaler;
+  Geometry scaledFor{};
   SDL_Texture* source = nullptr;
   int sourceWidth = 0;
   int sourceHeight = 0;
@@ -361,9 +402,13 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   }
   if (sdl.renderer != nullptr && RasterizesOnTheCpu(sdl.renderer)) {
-    // OpenGL drawn by the processor costs more than SDL's own blitter into shared memory.
+    // OpenGL drawn by the processor costs more than scaling into the window's own
+    // shared-memory surface; keep a software renderer only where that surface won't do.
     SDL_DestroyRenderer(sdl.renderer);
+    sdl.renderer = nullptr;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888) return true;
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
   if (sdl.renderer == nullptr) {

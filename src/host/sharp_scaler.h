@@ -1,0 +1,32 @@
+// Scales a 0x00RRGGBB picture to any size on the processor: "sharp" is a whole-multiple
+// nearest-neighbour enlargement followed by a smooth fit (each source pixel stays a flat
+// block, blended only along its edges); "nearest" is plain nearest neighbour.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class SharpScaler {
+ public:
+  // Prepares the column and row tables for a source and destination size.
+  void Configure(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool nearest);
+  // source: sourceHeight rows of sourceWidth pixels; destination rows are pitch pixels apart.
+  void Scale(const uint32_t* source, uint32_t* destination, int pitch);
+
+ private:
+  struct Tap {
+    int index = 0;       // first source pixel (or row)
+    uint32_t weight = 0;  // of the next one, 0-256
+  };
+  static std::vector<Tap> Taps(int source, int destination, bool nearest);
+  void ScaleRow(const uint32_t* source, uint32_t* out) const;
+
+  int sourceWidth = 0;
+  int sourceHeight = 0;
+  std::vector<Tap> columns;
+  std::vector<Tap> rows;
+  std::vector<uint32_t> upper;  // the two source rows of the current output row, widened
+  std::vector<uint32_t> lower;
+  int upperRow = -1;
+  int lowerRow = -1;
+};
