@@ -18,7 +18,7 @@ std::vector<uint32_t> Scaled(int width, int height, bool nearest, int pitch = 0)
   SharpScaler scaler;
   scaler.Configure(4, 3, width, height, nearest);
   std::vector<uint32_t> out(static_cast<size_t>(pitch) * height, 0xDEADBEEF);
-  scaler.Scale(Source().data(), out.data(), pitch);
+  scaler.Scale(Source().data(), nullptr, out.data(), pitch);
   return out;
 }
 
@@ -62,6 +62,24 @@ TEST(SharpScaler, FractionalScalesBlendOnlyNeighboursAtTheirEdges) {
     EXPECT_EQ(out[y * 8 + 6], 0xDEADBEEFu) << "nothing past the row";
   }
   EXPECT_GE(exact, 6) << "the inside of each source pixel stays its own colour";
+}
+
+TEST(SharpScaler, OnlyRowsThatChangedAreScaledAgain) {
+  SharpScaler scaler;
+  scaler.Configure(4, 3, 8, 6, false);
+  std::vector<uint32_t> before = Source();
+  std::vector<uint32_t> out(48, 0);
+  EXPECT_EQ(scaler.Scale(before.data(), nullptr, out.data(), 8).last, 6);
+  std::vector<uint32_t> after = before;
+  after[4 * 1 + 2] = 0xFFFFFF;  // one pixel of the middle row
+  std::fill(out.begin(), out.end(), 0xDEADBEEF);
+  const SharpScaler::Rows rows = scaler.Scale(after.data(), before.data(), out.data(), 8);
+  EXPECT_EQ(rows.first, 2);
+  EXPECT_EQ(rows.last, 4);
+  EXPECT_EQ(out[0], 0xDEADBEEFu) << "unchanged rows are left alone";
+  EXPECT_EQ(out[2 * 8 + 4], 0xFFFFFFu);
+  std::vector<uint32_t> same(48, 0);
+  EXPECT_EQ(scaler.Scale(after.data(), after.data(), same.data(), 8).last, 0);
 }
 
 }  // namespace

@@ -57,18 +57,29 @@ void SharpScaler::ScaleRow(const uint32_t* source, uint32_t* out) const {
   }
 }
 
-void SharpScaler::Scale(const uint32_t* source, uint32_t* destination, int pitch) {
+SharpScaler::Rows SharpScaler::Scale(const uint32_t* source, const uint32_t* previous, uint32_t* destination, int pitch) {
+  const size_t rowPixels = static_cast<size_t>(sourceWidth);
+  changed.assign(static_cast<size_t>(sourceHeight), true);
+  if (previous != nullptr) {
+    for (size_t r = 0; r < changed.size(); ++r) {
+      changed[r] = std::memcmp(source + r * rowPixels, previous + r * rowPixels, rowPixels * sizeof(uint32_t)) != 0;
+    }
+  }
   upperRow = lowerRow = -1;
+  Rows written{static_cast<int>(rows.size()), 0};
   const size_t width = columns.size();
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
     const Tap& r = rows[y];
     const int next = std::min(r.index + 1, sourceHeight - 1);
+    if (!changed[static_cast<size_t>(r.index)] && (r.weight == 0 || !changed[static_cast<size_t>(next)])) continue;
+    written.first = std::min(written.first, static_cast<int>(y));
+    written.last = static_cast<int>(y) + 1;
     if (upperRow != r.index) {
       if (lowerRow == r.index) {
         std::swap(upper, lower);
         std::swap(upperRow, lowerRow);
       } else {
-        ScaleRow(source + static_cast<size_t>(r.index) * sourceWidth, upper.data());
+        ScaleRow(source + static_cast<size_t>(r.index) * rowPixels, upper.data());
         upperRow = r.index;
       }
     }
@@ -77,9 +88,10 @@ void SharpScaler::Scale(const uint32_t* source, uint32_t* destination, int pitch
       continue;
     }
     if (lowerRow != next) {
-      ScaleRow(source + static_cast<size_t>(next) * sourceWidth, lower.data());
+      ScaleRow(source + static_cast<size_t>(next) * rowPixels, lower.data());
       lowerRow = next;
     }
     for (size_t x = 0; x < width; ++x) destination[x] = Blend(upper[x], lower[x], r.weight);
   }
+  return written;
 }

@@ -11,7 +11,13 @@ class SharpScaler {
   // Prepares the column and row tables for a source and destination size.
   void Configure(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool nearest);
   // source: sourceHeight rows of sourceWidth pixels; destination rows are pitch pixels apart.
-  void Scale(const uint32_t* source, uint32_t* destination, int pitch);
+  // With previous (the source last scaled into the same destination), only the rows that
+  // changed are scaled again. Returns the destination rows written, [first, last).
+  struct Rows {
+    int first = 0;
+    int last = 0;
+  };
+  Rows Scale(const uint32_t* source, const uint32_t* previous, uint32_t* destination, int pitch);
 
  private:
   struct Tap {
@@ -25,6 +31,7 @@ class SharpScaler {
   int sourceHeight = 0;
   std::vector<Tap> columns;
   std::vector<Tap> rows;
+  std::vector<bool> changed;  // per source row, against previous
   std::vector<uint32_t> upper;  // the two source rows of the current output row, widened
   std::vector<uint32_t> lower;
   int upperRow = -1;

@@ -172,6 +172,17 @@ class Presenter {
     if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
   }
 
+  // After the window was uncovered or resized: the whole picture again, at once.
+  void Repaint(const Picture& p) {
+    if (p.rgb.empty()) return;
+    scaledFor = Geometry{};
+    if (renderer != nullptr) {
+      if (DrawWithRenderer(p)) SDL_RenderPresent(renderer);
+    } else if (DrawOnSurface(p)) {
+      SDL_UpdateWindowSurface(window);
+    }
+  }
+
   void Show(const Picture& p) {
     if (renderer != nullptr) {
       if (!DrawWithRenderer(p)) return;
@@ -184,8 +195,8 @@ class Presenter {
     const uint64_t flipStart = WallNs();
     if (renderer != nullptr) {
       SDL_RenderPresent(renderer);
-    } else {
-      SDL_UpdateWindowSurface(window);
+    } else if (changedRect.h > 0) {
+      SDL_UpdateWindowSurfaceRects(window, &changedRect, 1);
     }
     const uint64_t flipEnd = WallNs();
     flipNs = (7 * flipNs + (flipEnd - flipStart)) / 8;
@@ -243,15 +254,21 @@ class Presenter {
     if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return false;
     const SDL_Rect dest = Fit(p, surface->w, surface->h);
     const Geometry geometry{p.width, p.height, dest.x, dest.y, dest.w, dest.h, surface->w, surface->h, surface->pixels};
-    if (!(geometry == scaledFor)) {
+    const bool sameGeometry = geometry == scaledFor;
+    if (!sameGeometry) {
       scaler.Configure(p.width, p.height, dest.w, dest.h, nearestFilter);
       SDL_FillRect(surface, nullptr, 0);
       scaledFor = geometry;
     }
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     const int pitch = surface->pitch / 4;
-    scaler.Scale(p.rgb.data(), static_cast<uint32_t*>(surface->pixels) + static_cast<ptrdiff_t>(dest.y) * pitch + dest.x, pitch);
+    uint32_t* at = static_cast<uint32_t*>(surface->pixels) + static_cast<ptrdiff_t>(dest.y) * pitch + dest.x;
+    const SharpScaler::Rows rows = scaler.Scale(p.rgb.data(), sameGeometry ? previous.data() : nullptr, at, pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    previous = p.rgb;
+    // Only the rows that changed go to the X server.
+    changedRect = sameGeometry ? SDL_Rect{dest.x, dest.y + rows.first, dest.w, std::max(0, rows.last - rows.first)}
+                               : SDL_Rect{0, 0, surface->w, surface->h};
     return true;
   }
 
@@ -297,6 +314,8 @@ class Presenter {
   bool nearestFilter;
   SharpScaler scaler;
   Geometry scaledFor{};
+  std::vector<uint32_t> previous;  // the picture last scaled onto the surface
+  SDL_Rect changedRect{};
   SDL_Texture* source = nullptr;
   int sourceWidth = 0;
   int sourceHeight = 0;
@@ -433,6 +452,9 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Uint32 f
         mailbox.fresh = false;
       }
       presenter.Show(shown);
+    } else if (e.type == SDL_WINDOWEVENT &&
+               (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      presenter.Repaint(shown);
     } else if (e.type == SDL_QUIT) {
       mailbox.dismissed = true;
       MachineRequestStop(0);
