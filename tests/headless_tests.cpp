@@ -13,6 +13,7 @@
 #include "host/options.h"
 #include "platform/pc.h"
 #include "scratch_dir.h"
+#include "text_file_support.h"
 #include "video/video_modes.h"
 
 namespace {
@@ -23,12 +24,6 @@ struct Result {
   std::string err;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 Result RunUnchained(const ScratchDir& dir, const std::string& arguments) {
   const std::string out = dir.Path("stdout");
@@ -98,12 +93,6 @@ void FlipTwentyFrames() {
   TraceScene("shell");
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(Headless, FrameLogLinesCarryEveryKey) {
   ScratchDir dir;

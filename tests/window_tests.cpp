@@ -16,6 +16,7 @@
 #include "platform/bios_keyboard.h"
 #include "platform/interrupt_vectors.h"
 #include "scratch_dir.h"
+#include "text_file_support.h"
 #include "shell/keyboard_filter.h"
 #include "video/video_modes.h"
 #include "xvfb_support.h"
@@ -26,12 +27,6 @@ namespace {
 // once a frame has been presented, in the window that stays.
 constexpr const char* kShownTitle = "unchained - ";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Flips pages until something ends it.
 void EndlessScene() {
@@ -86,12 +81,6 @@ Child StartShow(const std::string& display, const std::string& trace, const char
   return child;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
   VirtualDisplay display;

@@ -21,8 +21,6 @@ struct Frame {
   int activeY = 0;
   int activeWidth = 0;
   int activeHeight = 0;
-  // Horizontal size of one raster pixel in dots (2 in the 256-colour modes, 1 in text).
-  int dotsPerPixel = 1;
 
   // The picture at the mode's own size (320x200, 320x240, 320x480, 720x400), without border:
   // each row taken from the first scan line that showed it.

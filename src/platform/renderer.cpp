@@ -260,7 +260,6 @@ void RendererFinishFrame(Frame& frame) {
   frame.rasterWidth = static_cast<int>(std::min<unsigned>(VisibleChars() * PixelsPerChar(), kStride));
   frame.rasterHeight = static_cast<int>(std::min<unsigned>(t.vTotal - (t.vBlankEnd + t.vTotal - t.vBlankStart) % t.vTotal, kMaxLines));
   frame.rasterStride = kStride;
-  frame.dotsPerPixel = static_cast<int>(t.charDots / PixelsPerChar());
   frame.startAddress = scan.latchedStart;
   frame.lineCompare = static_cast<uint16_t>(CrtcLineCompare());
   frame.raster = scan.pixels ? scan.raster.data() : nullptr;
@@ -275,5 +274,3 @@ void RendererFinishFrame(Frame& frame) {
   scan.changed = false;
   scan.drewAny = false;
 }
-
-uint16_t RendererLatchedStart() { return scan.latchedStart; }

@@ -25,5 +25,3 @@ void RendererRetimed(uint64_t line);
 // At the start of vertical retrace: the finished frame, then the start address is latched
 // for the next one. The frame's buffers stay valid until the next call.
 void RendererFinishFrame(Frame& frame);
-// Start address the current frame is scanned from.
-uint16_t RendererLatchedStart();
