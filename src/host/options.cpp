@@ -111,7 +111,7 @@ bool SetFrom(HostOptions* options, std::string_view value, std::string* error) {
   return true;
 }
 
-struct OptionSpec {
+struct OptionRow {
   std::string_view name;
   std::string_view valueName;  // empty: the option takes no value
   std::string_view help;
@@ -119,7 +119,7 @@ struct OptionSpec {
   bool (*apply)(HostOptions* options, std::string_view value, std::string* error);
 };
 
-constexpr OptionSpec Options[] = {
+constexpr OptionRow Options[] = {
     {"--headless", "", "run on virtual time only, without a window", &HostOptions::headless, nullptr},
     {"--trace", "FILE", "write the frame log (JSON lines) to FILE", nullptr, SetTrace},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
@@ -134,9 +134,9 @@ constexpr OptionSpec Options[] = {
     {"--version", "", "show the version and exit", &HostOptions::version, nullptr},
 };
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : Options) {
-    if (spec.name == name) return &spec;
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : Options) {
+    if (row.name == name) return &row;
   }
   return nullptr;
 }
@@ -146,19 +146,19 @@ bool ParseOption(int argc, const char* const* argv, int* index, HostOptions* opt
   const std::string_view word = argv[*index];
   const size_t equals = word.find('=');
   const std::string_view name = word.substr(0, equals);
-  const OptionSpec* spec = FindOption(name);
+  const OptionRow* row = FindOption(name);
   ++*index;
-  if (spec == nullptr) return Fail(error, "unknown option " + std::string(name));
-  if (spec->valueName.empty()) {
+  if (row == nullptr) return Fail(error, "unknown option " + std::string(name));
+  if (row->valueName.empty()) {
     if (equals != std::string_view::npos) return Fail(error, "option " + std::string(name) + " takes no value");
-    options->*(spec->flag) = true;
+    options->*(row->flag) = true;
     return true;
   }
-  if (equals != std::string_view::npos) return spec->apply(options, word.substr(equals + 1), error);
+  if (equals != std::string_view::npos) return row->apply(options, word.substr(equals + 1), error);
   if (*index >= argc) {
-    return Fail(error, "option " + std::string(name) + " needs a value " + std::string(spec->valueName));
+    return Fail(error, "option " + std::string(name) + " needs a value " + std::string(row->valueName));
   }
-  return spec->apply(options, argv[(*index)++], error);
+  return row->apply(options, argv[(*index)++], error);
 }
 
 // Two outputs name the same file if their directories resolve to the same place.
@@ -207,12 +207,12 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
 
 std::string HostHelpText(const std::string& program) {
   std::string text = "usage: " + program + " [OPTION]... WORD [ARGUMENT]...\n";
-  for (const OptionSpec& spec : Options) {
+  for (const OptionRow& row : Options) {
     std::string left = "  ";
-    left.append(spec.name);
-    if (!spec.valueName.empty()) left.append(" ").append(spec.valueName);
+    left.append(row.name);
+    if (!row.valueName.empty()) left.append(" ").append(row.valueName);
     left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
-    text.append(left).append(spec.help).append("\n");
+    text.append(left).append(row.help).append("\n");
   }
   return text;
 }
