@@ -61,6 +61,7 @@ TEST(Headless, BadInputIsOneLineExitTwoAndNoFile) {
       "--trace t.jsonl --shot 'f99999:x.png' PLAY",  // a frame the show never reaches
       "--machine vax --trace t.jsonl PLAY",
       "--time-of-day 25:00:00.00 --trace t.jsonl PLAY",
+      "--video show.avi PLAY",
   };
   for (const char* arguments : cases) {
     const Result r = RunUnchained(dir, arguments);
@@ -127,6 +128,38 @@ TEST(Headless, FrameLogLinesCarryEveryKey) {
   }
   EXPECT_GE(cubeFrames, 19);
   EXPECT_EQ(lines.back().rfind("{\"end\":true,\"exit_code\":0", 0), 0u);
+}
+
+// What ffprobe says of a video's stream and length.
+std::string Probe(const std::string& path) {
+  const std::string command = "ffprobe -v error -show_entries stream=codec_name,width,height,nb_frames:format=duration "
+                              "-of default=noprint_wrappers=1 '" + path + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[256];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  if (pipe != nullptr) pclose(pipe);
+  return out;
+}
+
+TEST(Headless, VideoHoldsEveryFrameAtItsTime) {
+  ScratchDir dir;
+  HostOptions options;
+  options.videoPath = dir.Path("show.mp4");
+  HeadlessHost host(options);
+  std::string error;
+  ASSERT_TRUE(host.Open(&error)) << error;
+  MachineConfig config;
+  config.host = &host;
+  VideoStartup();
+  ASSERT_TRUE(host.Finish(RunProgram(config, FlipTwentyFrames), &error)) << error;
+  const std::string probe = Probe(options.videoPath);
+  EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("width=960\nheight=720"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("nb_frames=" + std::to_string(host.Frames())), std::string::npos) << probe;
+  const double duration = std::stod(probe.substr(probe.find("duration=") + 9));
+  EXPECT_NEAR(duration, static_cast<double>(MachineNowNs()) / 1e9, 0.05) << probe;
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"show.mp4"}) << "no temporary file left";
 }
 
 }  // namespace

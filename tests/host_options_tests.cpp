@@ -199,7 +199,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAndOneLinePerOption) {
     EXPECT_TRUE(line.starts_with("  --")) << line;
     options.push_back(line.substr(2, line.find(' ', 2) - 2));
   }
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--shot", "--keys", "--time-of-day", "--machine",
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--shot", "--keys", "--time-of-day", "--machine",
                                                "--scale", "--fullscreen", "--filter", "--from", "--help", "--version"}));
   EXPECT_TRUE(help.ends_with("\n"));
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();

@@ -7,13 +7,44 @@
 
 HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
     : options(hostOptions), schedule(hostOptions.keys, hostOptions.shots) {
-  wantsPixels = !options.tracePath.empty() || !options.shots.empty();
+  wantsPixels = !options.tracePath.empty() || !options.shots.empty() || !options.videoPath.empty();
 }
 
+namespace {
+
+// The video's picture: the 4:3 area of a 3x window.
+constexpr int kVideoWidth = 960;
+constexpr int kVideoHeight = 720;
+
+}  // namespace
+
 bool HeadlessHost::Open(std::string* error) {
+  if (!options.videoPath.empty()) {
+    video = std::make_unique<VideoWriter>();
+    if (!video->Open(options.videoPath, kVideoWidth, kVideoHeight, error)) return false;
+  }
   if (options.tracePath.empty()) return true;
   log = std::make_unique<FrameLog>();
   return log->Open(options.tracePath, error);
+}
+
+void HeadlessHost::AddVideoFrame(const Frame& frame) {
+  const PictureRect place = FitPicture(frame.rasterWidth, frame.rasterHeight, frame.activeWidth, frame.activeHeight,
+                                       kVideoWidth, kVideoHeight);
+  if (place.x != videoPlace.x || place.y != videoPlace.y || place.width != videoPlace.width ||
+      place.height != videoPlace.height || videoPicture.empty()) {
+    videoScaler.Configure(frame.rasterWidth, frame.rasterHeight, place.width, place.height, false);
+    videoPicture.assign(static_cast<size_t>(kVideoWidth) * kVideoHeight, 0);
+    videoPlace = place;
+  }
+  videoRaster.resize(static_cast<size_t>(frame.rasterWidth) * frame.rasterHeight);
+  for (int y = 0; y < frame.rasterHeight; ++y) {
+    std::memcpy(&videoRaster[static_cast<size_t>(y) * frame.rasterWidth], frame.rasterRgb + static_cast<size_t>(y) * frame.rasterStride,
+                static_cast<size_t>(frame.rasterWidth) * sizeof(uint32_t));
+  }
+  videoScaler.Scale(videoRaster.data(), nullptr, &videoPicture[static_cast<size_t>(place.y) * kVideoWidth + place.x], kVideoWidth);
+  std::string error;
+  if (!video->Add(videoPicture.data(), frame.timeNs, &error)) Fail(error);
 }
 
 void HeadlessHost::OnPowerOn() { schedule.PowerOn(); }
@@ -47,6 +78,7 @@ void HeadlessHost::OnFrame(const Frame& frame) {
     shot.pixels.assign(image.begin(), image.end());
     std::memcpy(shot.dac, frame.dac, sizeof shot.dac);
   }
+  if (video != nullptr) AddVideoFrame(frame);
   schedule.FrameShown(frame.number, MachineNowNs());
 }
 
@@ -78,6 +110,7 @@ bool HeadlessHost::Finish(int exitCode, std::string* error) {
     return false;
   }
   if (!WriteShots(error)) return false;
+  if (video != nullptr && !video->Finish(error)) return false;
   if (log == nullptr) return true;
   const ConsoleState console = MachineConsoleState();
   FrameLogEnd end;

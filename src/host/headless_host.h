@@ -8,6 +8,9 @@
 
 #include "host/frame_log.h"
 #include "host/options.h"
+#include "host/picture_fit.h"
+#include "host/sharp_scaler.h"
+#include "host/video_writer.h"
 #include "host/schedule.h"
 #include "platform/machine.h"
 
@@ -23,6 +26,7 @@ class HeadlessHost : public MachineHost {
   void OnSceneFrame(uint32_t iteration) override;
   void OnStandardOutput(std::string_view text) override;
   bool WantsPixels() const override { return wantsPixels; }
+  bool WantsRgb() const override { return !options.videoPath.empty(); }
   // After the program ended: writes the end of the log and reports moments never reached.
   bool Finish(int exitCode, std::string* error);
   uint64_t Frames() const { return frames; }
@@ -42,7 +46,14 @@ class HeadlessHost : public MachineHost {
 
   HostOptions options;
   Schedule schedule;
+  void AddVideoFrame(const Frame& frame);
+
   std::unique_ptr<FrameLog> log;
+  std::unique_ptr<VideoWriter> video;
+  SharpScaler videoScaler;
+  PictureRect videoPlace;
+  std::vector<uint32_t> videoRaster;  // the frame's raster, rows packed
+  std::vector<uint32_t> videoPicture;
   std::vector<Shot> takenShots;
   bool wantsPixels = false;
   bool pendingCarriageReturn = false;

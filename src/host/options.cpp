@@ -23,6 +23,15 @@ bool SetTrace(HostOptions* options, std::string_view value, std::string* error) 
   return true;
 }
 
+bool SetVideo(HostOptions* options, std::string_view value, std::string* error) {
+  if (!options->videoPath.empty()) return Fail(error, "--video given twice");
+  if (!value.ends_with(".mp4") && !value.ends_with(".mkv")) {
+    return Fail(error, "bad --video \"" + std::string(value) + "\": name it .mp4 or .mkv");
+  }
+  options->videoPath = std::string(value);
+  return true;
+}
+
 bool AddShot(HostOptions* options, std::string_view value, std::string* error) {
   const size_t colon = value.find(':');
   if (colon == std::string_view::npos || colon + 1 == value.size()) {
@@ -122,6 +131,7 @@ struct OptionRow {
 constexpr OptionRow Options[] = {
     {"--headless", "", "run on virtual time only, without a window", &HostOptions::headless, nullptr},
     {"--trace", "FILE", "write the frame log (JSON lines) to FILE", nullptr, SetTrace},
+    {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) at its own frame rate", nullptr, SetVideo},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
     {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
     {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
@@ -171,6 +181,7 @@ std::filesystem::path ResolvedPath(const std::string& path) {
 bool CheckOutputs(const HostOptions& options, std::string* error) {
   std::vector<std::string> paths;
   if (!options.tracePath.empty()) paths.push_back(options.tracePath);
+  if (!options.videoPath.empty()) paths.push_back(options.videoPath);
   for (const ShotRequest& shot : options.shots) paths.push_back(shot.path);
   std::vector<std::filesystem::path> seen;
   for (const std::string& path : paths) {

@@ -22,6 +22,7 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::string tracePath;  // empty: no frame log
+  std::string videoPath;  // empty: no video
   std::vector<ShotRequest> shots;
   std::vector<KeyScriptEntry> keys;
   bool timeOfDayGiven = false;

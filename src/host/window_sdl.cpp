@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/headless_host.h"
+#include "host/picture_fit.h"
 #include "host/png_writer.h"
 #include "host/sdl_keyboard.h"
 #include "host/sharp_scaler.h"
@@ -220,14 +221,9 @@ class Presenter {
   }
 
  private:
-  // The active picture fills a 4:3 area; the border keeps the same pixel shape around it.
   static SDL_Rect Fit(const Picture& p, int outWidth, int outHeight) {
-    const double widthPerHeight = 4.0 / 3.0 * p.width / p.activeWidth;
-    const double heightPerHeight = static_cast<double>(p.height) / p.activeHeight;
-    const double activeHeight = std::min(outHeight / heightPerHeight, outWidth / widthPerHeight);
-    const int w = static_cast<int>(std::lround(activeHeight * widthPerHeight));
-    const int h = static_cast<int>(std::lround(activeHeight * heightPerHeight));
-    return SDL_Rect{(outWidth - w) / 2, (outHeight - h) / 2, w, h};
+    const PictureRect r = FitPicture(p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight);
+    return SDL_Rect{r.x, r.y, r.width, r.height};
   }
 
   bool DrawWithRenderer(const Picture& p) {

@@ -1,0 +1,23 @@
+// Where a frame goes in an output of any size: the active picture fills a 4:3 area, as on a
+// monitor, and the border around it keeps the same pixel shape; centred, letterboxed.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+inline PictureRect FitPicture(int rasterWidth, int rasterHeight, int activeWidth, int activeHeight, int outWidth,
+                              int outHeight) {
+  const double widthPerHeight = 4.0 / 3.0 * rasterWidth / std::max(1, activeWidth);
+  const double heightPerHeight = static_cast<double>(rasterHeight) / std::max(1, activeHeight);
+  const double active = std::min(outHeight / heightPerHeight, outWidth / widthPerHeight);
+  const int w = std::min(outWidth, static_cast<int>(std::lround(active * widthPerHeight)));
+  const int h = std::min(outHeight, static_cast<int>(std::lround(active * heightPerHeight)));
+  return PictureRect{(outWidth - w) / 2, (outHeight - h) / 2, w, h};
+}
