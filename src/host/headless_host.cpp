@@ -31,11 +31,17 @@ bool HeadlessHost::Open(std::string* error) {
 void HeadlessHost::AddVideoFrame(const Frame& frame) {
   const PictureRect place = FitPicture(frame.rasterWidth, frame.rasterHeight, frame.activeWidth, frame.activeHeight,
                                        kVideoWidth, kVideoHeight);
-  if (place.x != videoPlace.x || place.y != videoPlace.y || place.width != videoPlace.width ||
-      place.height != videoPlace.height || videoPicture.empty()) {
+  const bool moved = place.x != videoPlace.x || place.y != videoPlace.y || place.width != videoPlace.width ||
+                     place.height != videoPlace.height || videoPicture.empty();
+  if (moved) {
     videoScaler.Configure(frame.rasterWidth, frame.rasterHeight, place.width, place.height, false);
     videoPicture.assign(static_cast<size_t>(kVideoWidth) * kVideoHeight, 0);
     videoPlace = place;
+  }
+  std::string error;
+  if (frame.unchanged && !moved) {  // the same picture again: nothing to scale
+    if (!video->Add(videoPicture.data(), frame.timeNs, &error)) Fail(error);
+    return;
   }
   videoRaster.resize(static_cast<size_t>(frame.rasterWidth) * frame.rasterHeight);
   for (int y = 0; y < frame.rasterHeight; ++y) {
@@ -43,7 +49,6 @@ void HeadlessHost::AddVideoFrame(const Frame& frame) {
                 static_cast<size_t>(frame.rasterWidth) * sizeof(uint32_t));
   }
   videoScaler.Scale(videoRaster.data(), nullptr, &videoPicture[static_cast<size_t>(place.y) * kVideoWidth + place.x], kVideoWidth);
-  std::string error;
   if (!video->Add(videoPicture.data(), frame.timeNs, &error)) Fail(error);
 }
 
