@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::puts(HostVersionText().c_str());
+    std::fputs(HostVersionText().c_str(), stdout);
     return 0;
   }
   int exitCode = 0;
