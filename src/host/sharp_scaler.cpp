@@ -40,10 +40,23 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int source, int destination, boo
   return taps;
 }
 
+std::vector<SharpScaler::Run> SharpScaler::Runs(const std::vector<Tap>& taps) {
+  std::vector<Run> runs;
+  for (const Tap& t : taps) {
+    if (t.weight == 0 && !runs.empty() && runs.back().weight == 0 && runs.back().index == t.index) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({t.index, 1, t.weight});
+    }
+  }
+  return runs;
+}
+
 void SharpScaler::Configure(int width, int height, int destinationWidth, int destinationHeight, bool nearest) {
   sourceWidth = width;
   sourceHeight = height;
   columns = Taps(width, destinationWidth, nearest);
+  columnRuns = Runs(columns);
   rows = Taps(height, destinationHeight, nearest);
   upper.assign(columns.size(), 0);
   lower.assign(columns.size(), 0);
@@ -51,9 +64,13 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
 }
 
 void SharpScaler::ScaleRow(const uint32_t* source, uint32_t* out) const {
-  for (const Tap& c : columns) {
-    const uint32_t a = source[c.index];
-    *out++ = c.weight == 0 ? a : Blend(a, source[std::min(c.index + 1, sourceWidth - 1)], c.weight);
+  for (const Run& r : columnRuns) {
+    const uint32_t a = source[r.index];
+    if (r.weight == 0) {
+      out = std::fill_n(out, r.count, a);
+    } else {
+      *out++ = Blend(a, source[std::min(r.index + 1, sourceWidth - 1)], r.weight);
+    }
   }
 }
 

@@ -24,12 +24,20 @@ class SharpScaler {
     int index = 0;       // first source pixel (or row)
     uint32_t weight = 0;  // of the next one, 0-256
   };
+  // Consecutive destination columns that copy the same source pixel, or one that blends.
+  struct Run {
+    int index = 0;
+    int count = 0;
+    uint32_t weight = 0;
+  };
   static std::vector<Tap> Taps(int source, int destination, bool nearest);
+  static std::vector<Run> Runs(const std::vector<Tap>& taps);
   void ScaleRow(const uint32_t* source, uint32_t* out) const;
 
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::vector<Tap> columns;
+  std::vector<Run> columnRuns;
   std::vector<Tap> rows;
   std::vector<bool> changed;  // per source row, against previous
   std::vector<uint32_t> upper;  // the two source rows of the current output row, widened
