@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -71,6 +72,8 @@ Child StartShow(const std::string& display, const std::string& trace, const char
   child.pid = fork();
   if (child.pid == 0) {
     setenv("DISPLAY", display.c_str(), 1);
+    const std::string directory = std::filesystem::path(trace).parent_path().string();
+    if (chdir(directory.c_str()) != 0) _exit(126);  // F12 saves its pictures in the current directory
     if (from != nullptr) {
       execl(UNCHAINED_BINARY, UNCHAINED_BINARY, "--scale", "1", "--from", from, "--trace", trace.c_str(), "PLAY", static_cast<char*>(nullptr));
     } else {
@@ -170,6 +173,31 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
       ASSERT_LE(std::stoi(dacs[i].substr(c, 2), nullptr, 16), std::stoi(dacs[i - 1].substr(c, 2), nullptr, 16)) << i;
     }
   }
+}
+
+std::string Identify(const std::string& path) {
+  std::FILE* pipe = popen(("identify -format '%m %w %h %r' '" + path + "' 2>/dev/null").c_str(), "r");
+  std::string out;
+  char buffer[256];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  if (pipe != nullptr) pclose(pipe);
+  return out;
+}
+
+TEST(Window, F12SavesTheFrameOnScreen) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  Child show = StartShow(display.Name(), dir.Path("f12.jsonl"));
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - wobble", 20000);
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
+  ASSERT_EQ(Xdotool(display.Name(), "key F12"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(RequestClose(display.Name(), window));
+  ASSERT_EQ(show.Wait(), 0);
+  const std::string picture = Identify(dir.Path("unchained-0001.png"));
+  EXPECT_EQ(picture.rfind("PNG 320 200 PseudoClass", 0), 0u) << picture;  // palette-indexed, at the mode's size
 }
 
 }  // namespace
