@@ -148,8 +148,8 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   ASSERT_NE(window, 0u);
   std::this_thread::sleep_for(std::chrono::seconds(2));  // past the cube's fade-in
   ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
-  // One press in five is replaced by the scene's own random command; four make it sure.
-  ASSERT_EQ(Xdotool(display.Name(), "key --delay 250 Escape Escape Escape Escape"), 0);
+  // One press in five is replaced by the scene's own random command; six make it sure.
+  ASSERT_EQ(Xdotool(display.Name(), "key --delay 200 Escape Escape Escape Escape Escape Escape"), 0);
   ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", 30000), 0u) << "the show went past the cube";
   ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);  // dismisses the closing page
   ASSERT_EQ(show.Wait(), 0);
