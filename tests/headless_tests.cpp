@@ -94,19 +94,23 @@ void FlipTwentyFrames() {
   TraceScene("shell");
 }
 
+// Runs program under the real headless host: empty if all went well, else what failed.
+std::string RunUnderHost(HeadlessHost& host, void (*program)()) {
+  std::string error;
+  if (!host.Open(&error)) return error;
+  MachineConfig config;
+  config.host = &host;
+  VideoStartup();
+  if (!host.Finish(RunProgram(config, program), &error)) return error;
+  return "";
+}
 
 TEST(Headless, FrameLogLinesCarryEveryKey) {
   ScratchDir dir;
   HostOptions options;
   options.tracePath = dir.Path("t.jsonl");
   HeadlessHost host(options);
-  std::string error;
-  ASSERT_TRUE(host.Open(&error)) << error;
-  MachineConfig config;
-  config.host = &host;
-  VideoStartup();
-  const int exitCode = RunProgram(config, FlipTwentyFrames);
-  ASSERT_TRUE(host.Finish(exitCode, &error)) << error;
+  ASSERT_EQ(RunUnderHost(host, FlipTwentyFrames), "");
 
   const std::vector<std::string> lines = Lines(ReadFile(options.tracePath));
   ASSERT_GT(lines.size(), 20u);
@@ -132,14 +136,8 @@ TEST(Headless, FrameLogLinesCarryEveryKey) {
 
 // What ffprobe says of a video's stream and length.
 std::string Probe(const std::string& path) {
-  const std::string command = "ffprobe -v error -show_entries stream=codec_name,width,height,nb_frames:format=duration "
-                              "-of default=noprint_wrappers=1 '" + path + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[256];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  if (pipe != nullptr) pclose(pipe);
-  return out;
+  return CommandOutput("ffprobe -v error -show_entries stream=codec_name,width,height,nb_frames:format=duration "
+                       "-of default=noprint_wrappers=1 '" + path + "'");
 }
 
 TEST(Headless, VideoHoldsEveryFrameAtItsTime) {
@@ -147,12 +145,7 @@ TEST(Headless, VideoHoldsEveryFrameAtItsTime) {
   HostOptions options;
   options.videoPath = dir.Path("show.mp4");
   HeadlessHost host(options);
-  std::string error;
-  ASSERT_TRUE(host.Open(&error)) << error;
-  MachineConfig config;
-  config.host = &host;
-  VideoStartup();
-  ASSERT_TRUE(host.Finish(RunProgram(config, FlipTwentyFrames), &error)) << error;
+  ASSERT_EQ(RunUnderHost(host, FlipTwentyFrames), "");
   const std::string probe = Probe(options.videoPath);
   EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
   EXPECT_NE(probe.find("width=960\nheight=720"), std::string::npos) << probe;

@@ -175,15 +175,6 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   }
 }
 
-std::string Identify(const std::string& path) {
-  std::FILE* pipe = popen(("identify -format '%m %w %h %r' '" + path + "' 2>/dev/null").c_str(), "r");
-  std::string out;
-  char buffer[256];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  if (pipe != nullptr) pclose(pipe);
-  return out;
-}
-
 TEST(Window, F12SavesTheFrameOnScreen) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
@@ -196,7 +187,7 @@ TEST(Window, F12SavesTheFrameOnScreen) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(RequestClose(display.Name(), window));
   ASSERT_EQ(show.Wait(), 0);
-  const std::string picture = Identify(dir.Path("unchained-0001.png"));
+  const std::string picture = CommandOutput("identify -format '%m %w %h %r' '" + dir.Path("unchained-0001.png") + "' 2>/dev/null");
   EXPECT_EQ(picture.rfind("PNG 320 200 PseudoClass", 0), 0u) << picture;  // palette-indexed, at the mode's size
 }
 
