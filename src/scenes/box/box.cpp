@@ -1,5 +1,7 @@
 #include "scenes/box/box.h"
 
+bool BoxHandedOnEsc = false;
+
 void PrepareBox() {}
 
 void BoxFrame() {}

@@ -2,6 +2,16 @@
 
 #include "platform/pc.h"
 
+Palette DotPalette = {};
+Palette FlashPalette = {};
+int16_t DotState = 1;
+bool BoxActive = false;
+bool BoxWaveOn = false;
+
 void PrepareDotScene() {}
 
-void DotScene() { TraceScene("dots"); }
+void ResetDotScene() {}
+
+void DotScene(bool /*singleFrame*/) { TraceScene("dots"); }
+
+void NudgePalette(Palette& /*current*/, const Palette& /*target*/) {}

@@ -4,7 +4,10 @@
 #include "video/video_modes.h"
 
 void OpeningScene() {
-  // The mode the next scenes run in; the opening scene's own start takes this over.
+  // Stand-in until the title sequence is built: the mode the next scenes run in, then the
+  // dot-object scene's full run.
   SetMode320x200();
-  DotScene();
+  ResetDotScene();
+  DotState = 1;
+  DotScene(false);
 }
