@@ -2,8 +2,6 @@
 
 #include "platform/pc.h"
 
-Palette DotPalette = {};
-Palette FlashPalette = {};
 int16_t DotState = 1;
 bool BoxActive = false;
 bool BoxWaveOn = false;
@@ -13,5 +11,3 @@ void PrepareDotScene() {}
 void ResetDotScene() {}
 
 void DotScene(bool /*singleFrame*/) { TraceScene("dots"); }
-
-void NudgePalette(Palette& /*current*/, const Palette& /*target*/) {}
