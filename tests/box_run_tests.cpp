@@ -165,9 +165,21 @@ void BoxFramesProgram() {
   BoxWaveOn = false;
 }
 
+// Stops the machine once virtual time passes the deadline; the run then ends with its code.
+class DeadlineHost : public RecordingHost {
+ public:
+  static constexpr uint64_t kDeadlineNs = 10'000'000'000;
+  static constexpr int kPastDeadline = 99;
+  void OnFrame(const Frame& frame) override {
+    RecordingHost::OnFrame(frame);
+    if (frame.timeNs > kDeadlineNs) MachineRequestStop(kPastDeadline);
+  }
+};
+
 struct BoxRun {
   Turning turning;
-  RecordingHost host;
+  DeadlineHost host;
+  int exitCode = -1;
   std::vector<BoxRecord> records;  // frame n at n - 1
 };
 
@@ -178,17 +190,30 @@ const BoxRun& SharedRun() {
     KeyFrame = KeyFrameFor(r->turning);
     r->host.pixels = true;
     Records.clear();
-    RunOnMachine(r->host, BoxFramesProgram);
+    r->exitCode = RunOnMachine(r->host, BoxFramesProgram);
     r->records = std::move(Records);
     return r;
   }();
   return *run;
 }
 
-const BoxRecord& At(int n) { return SharedRun().records[static_cast<size_t>(n - 1)]; }
+const BoxRecord& At(int n) {
+  const BoxRun& run = SharedRun();
+  if (run.records.size() < static_cast<size_t>(kFrames)) {
+    ADD_FAILURE() << "the run ended after " << run.records.size() << " frames";
+    static const BoxRecord kNone = [] {
+      BoxRecord r;
+      r.picture.assign(320 * 200, 0);
+      return r;
+    }();
+    return kNone;
+  }
+  return run.records[static_cast<size_t>(n - 1)];
+}
 
 TEST(BoxRun, EachFrameDrawsThePageNotShownAndOnlyFinishedBoxesAreDisplayed) {
   const BoxRun& run = SharedRun();
+  ASSERT_EQ(run.exitCode, 0) << "the frames ran past their deadline";
   ASSERT_EQ(run.records.size(), static_cast<size_t>(kFrames));
   for (int n = 1; n <= kFrames; ++n) EXPECT_EQ(At(n).drawPage, n % 2 == 1 ? 16384 : 0) << "frame " << n;
   std::vector<int> timesShown(kFrames + 1, 0);
