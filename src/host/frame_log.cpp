@@ -79,7 +79,7 @@ void AppendFrameLogLine(std::string* out, const FrameLogLine& line) {
   out->append(",\"line_compare\":");
   AppendNumber(out, line.lineCompare);
   out->append(",\"image\":\"");
-  const uint64_t hash = Fnv1a64(line.image);
+  const uint64_t hash = line.imageHash ? *line.imageHash : Fnv1a64(line.image);
   for (int shift = 56; shift >= 0; shift -= 8) {
     AppendHexByte(out, static_cast<uint8_t>(hash >> shift));
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ struct FrameLogLine {
   uint32_t start = 0;
   uint32_t lineCompare = 0;
   std::span<const uint8_t> image;     // colour indices, row-major, logged as their FNV-1a
+  std::optional<uint64_t> imageHash;  // that FNV-1a when the caller knows it already
   std::span<const uint8_t> dac;       // the 768 6-bit components R0 G0 B0 R1 ...
 };
 

@@ -55,6 +55,8 @@ class HeadlessHost : public MachineHost {
   std::vector<uint32_t> videoRaster;  // the frame's raster, rows packed
   std::vector<uint32_t> videoPicture;
   std::vector<Shot> takenShots;
+  uint64_t lastHash = 0;    // of the last frame's image
+  size_t hashedSize = SIZE_MAX;
   bool wantsPixels = false;
   bool pendingCarriageReturn = false;
   uint64_t frames = 0;

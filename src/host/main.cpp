@@ -31,6 +31,7 @@ int RunHeadless(const HostOptions& options) {
   if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
   config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
   config.host = &host;
+  config.shortcuts = !options.noShortcuts;
   const auto wallStart = std::chrono::steady_clock::now();
   CatchStopSignals();
   const int exitCode = RunProgram(config, ShowMain);

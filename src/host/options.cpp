@@ -136,6 +136,7 @@ constexpr OptionRow Options[] = {
     {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
     {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
     {"--machine", "PROFILE", "the emulated PC's speed profile", nullptr, SetMachine},
+    {"--no-shortcuts", "", "scan out every frame in full (the same output, only slower)", &HostOptions::noShortcuts, nullptr},
     {"--scale", "N", "window size: the picture at N x 320 by N x 240, 1 to 8 (default 3)", nullptr, SetScale},
     {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
     {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},

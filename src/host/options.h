@@ -28,6 +28,7 @@ struct HostOptions {
   bool timeOfDayGiven = false;
   uint32_t timeOfDayCs = 0;                 // hundredths since midnight
   const MachineProfile* machine = nullptr;  // nullptr: not given
+  bool noShortcuts = false;
   // The window.
   int scale = 3;                 // the 4:3 picture at 960x720 for scale 3
   bool fullscreen = false;

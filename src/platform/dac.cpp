@@ -30,7 +30,7 @@ void DacSetReadIndex(uint8_t index) {
 void DacWriteData(uint8_t value) {
   Dac.pending[Dac.writeComponent++] = value;
   if (Dac.writeComponent < 3) return;
-  RendererCatchUp();
+  RendererColoursChanging();
   StoreEntry(Dac.writeIndex, Dac.pending);
   Dac.writeComponent = 0;
   ++Dac.writeIndex;
@@ -48,6 +48,6 @@ uint8_t DacReadData() {
 uint8_t DacReadState() { return Dac.lastWasRead ? 0x03 : 0x00; }
 
 void DacLoad(unsigned first, unsigned count, const uint8_t* components) {
-  RendererCatchUp();
+  RendererColoursChanging();
   for (unsigned i = 0; i < count; ++i) StoreEntry((first + i) & 0xFF, components + 3 * i);
 }

@@ -104,7 +104,7 @@ uint64_t TimingNextRetraceNs(uint64_t ns) {
 }
 
 uint8_t TimingStatus(uint64_t ns) {
-  if (ns >= statusFromNs && ns < statusUntilNs) return statusCached;
+  if (ns >= statusFromNs && ns < statusUntilNs && ShortcutsAllowed) return statusCached;
   const uint64_t dot = DotAt(ns);
   const uint64_t inFrame = dot % Timing.frameDots;
   const unsigned line = static_cast<unsigned>(inFrame / Timing.lineDots);

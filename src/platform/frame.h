@@ -29,6 +29,7 @@ struct Frame {
   const uint8_t* image = nullptr;
 
   bool unchanged = false;        // the same pixels and colours as the frame before
+  bool imageUnchanged = false;   // the same pixels (indices) as the frame before
   uint8_t dac[768] = {};         // 6-bit components at the retrace start
   uint16_t startAddress = 0;     // the start address this frame was scanned from
   uint16_t lineCompare = 0;      // line compare at the retrace start

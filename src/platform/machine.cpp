@@ -26,6 +26,7 @@ uint64_t VirtualNowNs = 0;
 uint64_t NextEventNs = UINT64_MAX;
 volatile std::sig_atomic_t StopRequested = 0;
 const MachineProfile* Profile = &DefaultMachineProfile;
+bool ShortcutsAllowed = true;
 MachineHost* Host = nullptr;
 std::string CommandTail;
 
@@ -56,6 +57,7 @@ void HandleRetrace() {
 void PowerOn(const MachineConfig& config) {
   VirtualNowNs = 0;
   Profile = config.profile;
+  ShortcutsAllowed = config.shortcuts;
   Host = config.host;
   CommandTail = config.commandTail;
   ExitProc = nullptr;
@@ -63,6 +65,7 @@ void PowerOn(const MachineConfig& config) {
   Sequencer = SequencerState{};
   Crtc = CrtcState{};
   GraphicsController = GraphicsControllerState{};
+  VideoAccessChanged();
   AttributeController = AttributeControllerState{};
   Dac = DacState{};
   GeneralRegisters = GeneralRegistersState{};

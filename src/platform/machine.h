@@ -32,6 +32,9 @@ struct MachineConfig {
   uint32_t startTimeOfDayCs = 12 * 360000;  // time of day at power-on, hundredths since midnight
   std::string commandTail;                  // the words after the program name
   MachineHost* host = nullptr;
+  // Off: every frame is scanned out in full and every status poll worked out afresh, to
+  // show that the shortcuts taken otherwise change nothing a host or the program sees.
+  bool shortcuts = true;
 };
 
 // Powers the machine on in text mode 03h, runs program to its end (returning or DosHalt)

@@ -12,6 +12,7 @@
 #include "platform/video_memory.h"
 
 uint64_t RendererLineEndNs = UINT64_MAX;
+RendererChangeState RendererChange;
 
 namespace {
 
@@ -31,8 +32,8 @@ struct ScanState {
   uint64_t frames = 0;    // for the blink counters
   // A frame whose inputs did not change since the last one is the same picture: its lines
   // are kept instead of drawn again.
-  bool changed = true;    // something that affects the picture changed during this frame
-  bool reuse = false;     // the buffers already hold this frame's lines
+  bool changed = true;    // a register that affects the picture changed during this frame
+  bool coloursChanged = false;
   bool drewAny = false;
   uint32_t frameKey = 0;  // start address and blink phase the frame is scanned with
   std::vector<uint8_t> raster;
@@ -118,8 +119,15 @@ uint8_t* DrawTextChar(uint8_t* out, const TextLine& line, const Addressing& addr
   return out + dots;
 }
 
+void Shown(uint32_t low, uint32_t high) {
+  RendererChangeState& c = RendererChange;
+  c.shownLow = std::min(c.shownLow, low);
+  c.shownHigh = std::max(c.shownHigh, high);
+}
+
 uint8_t* DrawGraphicsChar(uint8_t* out, const Addressing& addressing, uint32_t counter, unsigned pixels) {
   const uint16_t a = ScanAddress(addressing, counter);
+  Shown(a, a);
   if (pixels == 4) {  // the 256-colour modes: one pixel from each plane
     const uint8_t four[4] = {VideoPlanes[0][a], VideoPlanes[1][a], VideoPlanes[2][a], VideoPlanes[3][a]};
     std::memcpy(out, four, 4);
@@ -138,6 +146,7 @@ void DrawLine(unsigned line, int row) {
   const uint8_t border = AttributeOverscan();
   const Addressing addressing = LineAddressing();
   const TextLine textLine = text && activeLine ? MakeTextLine() : TextLine{};
+  if (text && activeLine) Shown(0, 0xFFFF);  // characters and the font: any offset may show
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * kStride;
   uint8_t* out = start;
   unsigned c = t.hBlankEnd;
@@ -182,7 +191,7 @@ void ScanLine(unsigned line) {
     scan.secondScan = false;
   }
   const int row = RasterRow(line);
-  if (!scan.reuse && row >= 0 && row < kMaxLines) {
+  if (!RendererChange.reuse && row >= 0 && row < kMaxLines) {
     DrawLine(line, row);
     scan.drewAny = true;
   }
@@ -231,28 +240,35 @@ void RendererReset(bool pixels, bool rgb) {
     scan.image.assign(static_cast<size_t>(kStride) * kMaxLines, 0);
   }
   if (scan.rgb) scan.rasterRgb.assign(static_cast<size_t>(kStride) * kMaxLines, 0);
+  RendererChange = RendererChangeState{};
   scan.nextLine = TimingLineAt(VirtualNowNs);
-  RendererLineEndNs = TimingLineStartNs(scan.nextLine + 1);
+  RendererLineEndNs = pixels ? TimingLineStartNs(scan.nextLine + 1) : UINT64_MAX;
 }
 
 void RendererRenderTo(uint64_t ns) {
   const uint64_t current = TimingLineAt(ns);
-  if (scan.pixels) {
-    for (; scan.nextLine < current; ++scan.nextLine) ScanLine(TimingFrameLine(scan.nextLine));
-  } else {
-    scan.nextLine = std::max(scan.nextLine, current);
-  }
+  if (!scan.pixels) return;
+  for (; scan.nextLine < current; ++scan.nextLine) ScanLine(TimingFrameLine(scan.nextLine));
   RendererLineEndNs = TimingLineStartNs(scan.nextLine + 1);
 }
 
 void RendererPictureChanging() {
   scan.changed = true;
-  scan.reuse = false;
+  RendererChange.reuse = false;
+}
+
+void RendererColoursChanging() {
+  if (scan.rgb || !ShortcutsAllowed) {
+    RendererCatchUp();
+    return;
+  }
+  if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
+  scan.coloursChanged = true;
 }
 
 void RendererRetimed(uint64_t line) {
   scan.nextLine = line;
-  RendererLineEndNs = TimingLineStartNs(line + 1);
+  if (scan.pixels) RendererLineEndNs = TimingLineStartNs(line + 1);
 }
 
 void RendererFinishFrame(Frame& frame) {
@@ -265,12 +281,22 @@ void RendererFinishFrame(Frame& frame) {
   frame.raster = scan.pixels ? scan.raster.data() : nullptr;
   frame.rasterRgb = scan.rgb ? scan.rasterRgb.data() : nullptr;
   FillImage(frame);
-  frame.unchanged = !scan.drewAny;
+  frame.imageUnchanged = !scan.drewAny;
+  frame.unchanged = frame.imageUnchanged && !scan.coloursChanged;
   ++scan.frames;
   scan.latchedStart = CrtcStartAddress();
   const uint32_t key = FrameKey();
-  scan.reuse = scan.pixels && !scan.changed && key == scan.frameKey;
+  RendererChangeState& c = RendererChange;
+  const bool wroteShown = c.writtenLow <= c.shownHigh && c.writtenHigh >= c.shownLow;
+  c.reuse = ShortcutsAllowed && scan.pixels && !scan.changed && !wroteShown && key == scan.frameKey;
+  if (!c.reuse) {
+    c.shownLow = UINT32_MAX;
+    c.shownHigh = 0;
+  }
+  c.writtenLow = UINT32_MAX;
+  c.writtenHigh = 0;
   scan.frameKey = key;
   scan.changed = false;
+  scan.coloursChanged = false;
   scan.drewAny = false;
 }

@@ -9,7 +9,17 @@
 #include "platform/frame.h"
 #include "platform/virtual_time.h"
 
-extern uint64_t RendererLineEndNs;  // when the next undrawn line is finished
+extern uint64_t RendererLineEndNs;  // when the next undrawn line is finished; never while nothing is drawn
+
+// What the catch-up test needs on every video memory write, kept where it inlines.
+struct RendererChangeState {
+  bool reuse = false;       // the buffers hold this frame's lines so far
+  uint32_t shownLow = UINT32_MAX;   // plane offsets the buffered lines were drawn from (low > high: none)
+  uint32_t shownHigh = 0;
+  uint32_t writtenLow = UINT32_MAX; // plane offsets written during this frame
+  uint32_t writtenHigh = 0;
+};
+extern RendererChangeState RendererChange;
 
 // Power-on; pixels and rgb say what the host needs drawn.
 void RendererReset(bool pixels, bool rgb);
@@ -20,6 +30,17 @@ inline void RendererCatchUp() {
   if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
   RendererPictureChanging();
 }
+// Called just before a write to video memory at a plane offset: only a write inside what
+// the frame shows makes the frame a new picture.
+inline void RendererMemoryChanging(uint32_t offset) {
+  if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
+  RendererChangeState& c = RendererChange;
+  if (offset < c.writtenLow) c.writtenLow = offset;
+  if (offset > c.writtenHigh) c.writtenHigh = offset;
+  if (c.reuse && offset >= c.shownLow && offset <= c.shownHigh) c.reuse = false;
+}
+// Called just before a DAC change: the indices stay, the colours change.
+void RendererColoursChanging();
 // After the timing was re-anchored: line (in the new numbering) is the one being scanned.
 void RendererRetimed(uint64_t line);
 // At the start of vertical retrace: the finished frame, then the start address is latched

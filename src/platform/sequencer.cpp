@@ -2,6 +2,7 @@
 
 #include "platform/display_timing.h"
 #include "platform/renderer.h"
+#include "platform/video_memory.h"
 
 SequencerState Sequencer;
 
@@ -11,11 +12,13 @@ void SequencerWriteData(uint8_t value) {
   if (Sequencer.index > 4) return;
   if (Sequencer.index == 2) {  // the Map Mask changes nothing on screen: the hot path of every pixel
     Sequencer.regs[2] = value;
+    VideoAccessChanged();
     return;
   }
   RendererCatchUp();
   Sequencer.regs[Sequencer.index] = value;
   if (Sequencer.index == 1) TimingRegistersChanged();
+  if (Sequencer.index == 4) VideoAccessChanged();
 }
 
 uint8_t SequencerReadData() { return Sequencer.index <= 4 ? Sequencer.regs[Sequencer.index] : 0xFF; }

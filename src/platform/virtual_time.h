@@ -12,6 +12,7 @@ extern uint64_t VirtualNowNs;
 extern uint64_t NextEventNs;
 extern volatile std::sig_atomic_t StopRequested;
 extern const MachineProfile* Profile;
+extern bool ShortcutsAllowed;  // see MachineConfig::shortcuts
 
 // Handles everything due at VirtualNowNs; may call the host and interrupt handlers.
 void ProcessDueEvents();
