@@ -32,24 +32,15 @@ void HeadlessHost::AddVideoFrame(const Frame& frame) {
   const PictureRect place = FitPicture(frame.rasterWidth, frame.rasterHeight, frame.activeWidth, frame.activeHeight,
                                        kVideoWidth, kVideoHeight);
   const bool moved = place.x != videoPlace.x || place.y != videoPlace.y || place.width != videoPlace.width ||
-                     place.height != videoPlace.height || videoPicture.empty();
-  if (moved) {
-    videoScaler.Configure(frame.rasterWidth, frame.rasterHeight, place.width, place.height, false);
-    videoPicture.assign(static_cast<size_t>(kVideoWidth) * kVideoHeight, 0);
-    videoPlace = place;
-  }
+                     place.height != videoPlace.height || !videoStarted;
+  videoPlace = place;
+  videoStarted = true;
   std::string error;
-  if (frame.unchanged && !moved) {  // the same picture again: nothing to scale
-    if (!video->Add(videoPicture.data(), frame.timeNs, &error)) Fail(error);
-    return;
-  }
-  videoRaster.resize(static_cast<size_t>(frame.rasterWidth) * frame.rasterHeight);
-  for (int y = 0; y < frame.rasterHeight; ++y) {
-    std::memcpy(&videoRaster[static_cast<size_t>(y) * frame.rasterWidth], frame.rasterRgb + static_cast<size_t>(y) * frame.rasterStride,
-                static_cast<size_t>(frame.rasterWidth) * sizeof(uint32_t));
-  }
-  videoScaler.Scale(videoRaster.data(), nullptr, &videoPicture[static_cast<size_t>(place.y) * kVideoWidth + place.x], kVideoWidth);
-  if (!video->Add(videoPicture.data(), frame.timeNs, &error)) Fail(error);
+  const bool added = frame.unchanged && !moved  // the same picture again: nothing to scale
+                         ? video->Repeat(frame.timeNs, &error)
+                         : video->Add(frame.rasterRgb, frame.rasterWidth, frame.rasterHeight, frame.rasterStride, place,
+                                      frame.timeNs, &error);
+  if (!added) Fail(error);
 }
 
 void HeadlessHost::OnPowerOn() { schedule.PowerOn(); }

@@ -9,7 +9,6 @@
 #include "host/frame_log.h"
 #include "host/options.h"
 #include "host/picture_fit.h"
-#include "host/sharp_scaler.h"
 #include "host/video_writer.h"
 #include "host/schedule.h"
 #include "platform/machine.h"
@@ -50,10 +49,8 @@ class HeadlessHost : public MachineHost {
 
   std::unique_ptr<FrameLog> log;
   std::unique_ptr<VideoWriter> video;
-  SharpScaler videoScaler;
   PictureRect videoPlace;
-  std::vector<uint32_t> videoRaster;  // the frame's raster, rows packed
-  std::vector<uint32_t> videoPicture;
+  bool videoStarted = false;
   std::vector<Shot> takenShots;
   uint64_t lastHash = 0;    // of the last frame's image
   size_t hashedSize = SIZE_MAX;

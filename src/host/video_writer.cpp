@@ -1,148 +1,245 @@
 #include "host/video_writer.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
-#include <cstdio>
-
-#include "host/output_file.h"
+#include "host/host_module.h"
+#include "host/sharp_scaler.h"
+#include "host/video_encoder.h"
 
 namespace {
 
-constexpr int kIoBufferBytes = 1 << 16;
-constexpr AVRational kMicroseconds{1, 1000000};
+// A first-in first-out hand-over between two threads that holds at most a few items, so a
+// fast producer waits for a slow consumer instead of piling up pictures.
+template <typename T>
+class HandOver {
+ public:
+  explicit HandOver(size_t capacity) : capacity(capacity) {}
+  void Put(T item) {
+    std::unique_lock<std::mutex> lock(mutex);
+    roomLeft.wait(lock, [&] { return items.size() < capacity; });
+    items.push_back(std::move(item));
+    itemReady.notify_one();
+  }
+  T Take() {
+    std::unique_lock<std::mutex> lock(mutex);
+    itemReady.wait(lock, [&] { return !items.empty(); });
+    T item = std::move(items.front());
+    items.pop_front();
+    roomLeft.notify_one();
+    return item;
+  }
 
-int WriteToFile(void* opaque, uint8_t* data, int size) {  // not const before FFmpeg 6
-  return std::fwrite(data, 1, static_cast<size_t>(size), static_cast<std::FILE*>(opaque)) == static_cast<size_t>(size)
-             ? size
-             : AVERROR(EIO);
+ private:
+  size_t capacity;
+  std::mutex mutex;
+  std::condition_variable itemReady;
+  std::condition_variable roomLeft;
+  std::deque<T> items;
+};
+
+constexpr size_t kPicturesInFlight = 3;
+
+struct RasterCopy {
+  std::vector<uint32_t> pixels;  // rows packed
+  int width = 0;
+  int height = 0;
+  PictureRect place;
+};
+
+struct YuvBuffer {
+  std::vector<uint8_t> bytes;
+  YuvPicture picture;
+};
+
+// What goes down the pipeline: a picture (none: the last one again) or, with end set, the end.
+template <typename Picture>
+struct Step {
+  std::unique_ptr<Picture> picture;
+  int64_t ptsUs = 0;
+  bool end = false;
+};
+
+// BT.601 limited range, as H.264 players expect by default.
+inline uint8_t Luma(uint32_t c) {
+  const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF), b = static_cast<int>(c & 0xFF);
+  return static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
 }
 
-int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
-  std::FILE* file = static_cast<std::FILE*>(opaque);
-  if (whence == AVSEEK_SIZE) return -1;
-  if (fseeko(file, offset, whence & ~AVSEEK_FORCE) != 0) return -1;
-  return ftello(file);
+// Chroma of the 2x2 block's summed components (each 0-1020).
+inline void Chroma(int r, int g, int b, uint8_t* u, uint8_t* v) {
+  *u = static_cast<uint8_t>(((-38 * r - 74 * g + 112 * b + 512) >> 10) + 128);
+  *v = static_cast<uint8_t>(((112 * r - 94 * g - 18 * b + 512) >> 10) + 128);
 }
 
-std::string AvError(const char* what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return std::string(what) + ": " + text;
+void ConvertToYuv(const uint32_t* rgb, int width, int height, YuvBuffer* out) {
+  const int chromaWidth = (width + 1) / 2;
+  const int chromaHeight = (height + 1) / 2;
+  out->bytes.resize(static_cast<size_t>(width) * height + 2 * static_cast<size_t>(chromaWidth) * chromaHeight);
+  uint8_t* y = out->bytes.data();
+  uint8_t* u = y + static_cast<size_t>(width) * height;
+  uint8_t* v = u + static_cast<size_t>(chromaWidth) * chromaHeight;
+  out->picture = YuvPicture{{y, u, v}, {width, chromaWidth, chromaWidth}};
+  for (int row = 0; row < height; ++row) {
+    const uint32_t* in = rgb + static_cast<size_t>(row) * width;
+    uint8_t* luma = y + static_cast<size_t>(row) * width;
+    for (int x = 0; x < width; ++x) luma[x] = Luma(in[x]);
+  }
+  for (int row = 0; row < chromaHeight; ++row) {
+    const uint32_t* top = rgb + static_cast<size_t>(2 * row) * width;
+    const uint32_t* bottom = 2 * row + 1 < height ? top + width : top;
+    for (int x = 0; x < chromaWidth; ++x) {
+      const int x1 = 2 * x + 1 < width ? 2 * x + 1 : 2 * x;
+      const uint32_t four[4] = {top[2 * x], top[x1], bottom[2 * x], bottom[x1]};
+      int r = 0, g = 0, b = 0;
+      for (const uint32_t c : four) {
+        r += static_cast<int>(c >> 16 & 0xFF);
+        g += static_cast<int>(c >> 8 & 0xFF);
+        b += static_cast<int>(c & 0xFF);
+      }
+      Chroma(r, g, b, &u[static_cast<size_t>(row) * chromaWidth + x], &v[static_cast<size_t>(row) * chromaWidth + x]);
+    }
+  }
 }
 
 }  // namespace
 
-struct VideoWriter::Encoder {
-  ~Encoder() {
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    if (io != nullptr) av_freep(&io->buffer);
-    avio_context_free(&io);
-    avformat_free_context(format);
+struct VideoWriter::Pipeline {
+  Pipeline(VideoEncoder* created, int pictureWidth, int pictureHeight)
+      : encoder(created), width(pictureWidth), height(pictureHeight) {
+    for (size_t i = 0; i < kPicturesInFlight; ++i) {
+      freeRasters.Put(std::make_unique<RasterCopy>());
+      freeYuv.Put(std::make_unique<YuvBuffer>());
+    }
+    converter = std::thread([this] { Convert(); });
+    writer = std::thread([this] { Encode(); });
+  }
+  ~Pipeline() { Stop(); }
+
+  void Stop() {
+    if (!converter.joinable()) return;
+    rasters.Put(Step<RasterCopy>{nullptr, 0, true});
+    converter.join();
+    writer.join();
   }
 
-  // Everything the encoder has ready goes to the file.
-  bool Drain(std::string* error) {
+  // Scales each new raster into the picture and converts it; repeats pass straight on.
+  void Convert() {
+    SharpScaler scaler;
+    std::vector<uint32_t> rgb(static_cast<size_t>(width) * height, 0);
+    PictureRect placed;
+    int scaledWidth = 0;
+    int scaledHeight = 0;
     for (;;) {
-      const int got = avcodec_receive_packet(codec, packet);
-      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-      if (got < 0) return (*error = AvError("video encoding failed", got), false);
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      const int wrote = av_interleaved_write_frame(format, packet);
-      if (wrote < 0) return (*error = AvError(("cannot write " + file.Path()).c_str(), wrote), false);
+      Step<RasterCopy> step = rasters.Take();
+      if (step.end || step.picture == nullptr) {
+        pictures.Put(Step<YuvBuffer>{nullptr, step.ptsUs, step.end});
+        if (step.end) return;
+        continue;
+      }
+      const RasterCopy& r = *step.picture;
+      const bool moved = r.place.x != placed.x || r.place.y != placed.y || r.place.width != placed.width ||
+                         r.place.height != placed.height || r.width != scaledWidth || r.height != scaledHeight;
+      if (moved) {
+        scaler.Configure(r.width, r.height, r.place.width, r.place.height, false);
+        std::fill(rgb.begin(), rgb.end(), 0);
+        placed = r.place;
+        scaledWidth = r.width;
+        scaledHeight = r.height;
+      }
+      scaler.Scale(r.pixels.data(), nullptr, &rgb[static_cast<size_t>(r.place.y) * width + r.place.x], width);
+      freeRasters.Put(std::move(step.picture));
+      std::unique_ptr<YuvBuffer> yuv = freeYuv.Take();
+      ConvertToYuv(rgb.data(), width, height, yuv.get());
+      pictures.Put(Step<YuvBuffer>{std::move(yuv), step.ptsUs, false});
     }
   }
 
-  AtomicFile file;
-  AVFormatContext* format = nullptr;
-  AVIOContext* io = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVStream* stream = nullptr;
-  AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
-  SwsContext* scaler = nullptr;
-  int64_t lastPts = -1;
+  // Encodes each picture; after a failure the rest is only taken, so no stage waits forever.
+  void Encode() {
+    std::unique_ptr<YuvBuffer> shown;
+    for (;;) {
+      Step<YuvBuffer> step = pictures.Take();
+      if (step.end) return;
+      if (step.picture != nullptr) {
+        if (shown != nullptr) freeYuv.Put(std::move(shown));
+        shown = std::move(step.picture);
+      }
+      std::string error;
+      if (Failure().empty() && shown != nullptr && !encoder->Add(shown->picture, step.ptsUs, &error)) Fail(error);
+    }
+  }
+
+  void Fail(const std::string& error) {
+    std::lock_guard<std::mutex> lock(failureMutex);
+    if (failure.empty()) failure = error;
+  }
+  std::string Failure() {
+    std::lock_guard<std::mutex> lock(failureMutex);
+    return failure;
+  }
+
+  std::unique_ptr<VideoEncoder> encoder;
+  int width;
+  int height;
+  HandOver<std::unique_ptr<RasterCopy>> freeRasters{kPicturesInFlight};
+  HandOver<std::unique_ptr<YuvBuffer>> freeYuv{kPicturesInFlight};
+  HandOver<Step<RasterCopy>> rasters{kPicturesInFlight};
+  HandOver<Step<YuvBuffer>> pictures{kPicturesInFlight};
+  std::mutex failureMutex;
+  std::string failure;
+  std::thread converter;
+  std::thread writer;
 };
 
 VideoWriter::VideoWriter() = default;
 VideoWriter::~VideoWriter() = default;
 
 bool VideoWriter::Open(const std::string& path, int width, int height, std::string* error) {
-  av_log_set_level(AV_LOG_ERROR);  // the encoders' own progress talk is not ours to print
-  encoder = std::make_unique<Encoder>();
-  Encoder& e = *encoder;
-  if (avformat_alloc_output_context2(&e.format, nullptr, nullptr, path.c_str()) < 0 || e.format == nullptr) {
-    *error = "cannot write video " + path + ": name it .mp4 or .mkv";
-    return false;
-  }
-  const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
-  const AVCodec* codec = h264 != nullptr ? h264 : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-  if (codec == nullptr) return (*error = "no video encoder is installed (libavcodec with x264)", false);
-  e.codec = avcodec_alloc_context3(codec);
-  e.codec->width = width;
-  e.codec->height = height;
-  e.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-  e.codec->time_base = kMicroseconds;
-  e.codec->framerate = AVRational{70, 1};
-  e.codec->gop_size = 140;
-  if (e.format->oformat->flags & AVFMT_GLOBALHEADER) e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (h264 != nullptr) {
-    av_opt_set(e.codec->priv_data, "preset", "veryfast", 0);
-    av_opt_set(e.codec->priv_data, "crf", "18", 0);
-  }
-  int result = avcodec_open2(e.codec, codec, nullptr);
-  if (result < 0) return (*error = AvError("cannot start the video encoder", result), false);
-  e.stream = avformat_new_stream(e.format, nullptr);
-  avcodec_parameters_from_context(e.stream->codecpar, e.codec);
-  e.stream->time_base = kMicroseconds;
-  if (!e.file.Open(path, error)) return false;
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-  e.io = avio_alloc_context(buffer, kIoBufferBytes, 1, e.file.Stream(), nullptr, WriteToFile, SeekInFile);
-  e.format->pb = e.io;
-  e.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  result = avformat_write_header(e.format, nullptr);
-  if (result < 0) return (*error = AvError(("cannot write " + path).c_str(), result), false);
-  e.frame = av_frame_alloc();
-  e.frame->format = AV_PIX_FMT_YUV420P;
-  e.frame->width = width;
-  e.frame->height = height;
-  if (av_frame_get_buffer(e.frame, 0) < 0) return (*error = "out of memory for the video", false);
-  e.packet = av_packet_alloc();
-  // 0x00RRGGBB in memory, low byte first, is B, G, R, unused.
-  e.scaler = sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                            nullptr, nullptr);
-  return e.scaler != nullptr || (*error = "cannot convert colours for the video", false);
+  using Create = VideoEncoder* (*)();
+  const auto create = reinterpret_cast<Create>(HostModuleEntry("unchained_video.so", "UnchainedCreateVideoEncoder", error));
+  if (create == nullptr) return false;
+  std::unique_ptr<VideoEncoder> encoder(create());
+  if (!encoder->Open(path, width, height, error)) return false;
+  pipeline = std::make_unique<Pipeline>(encoder.release(), width, height);
+  return true;
 }
 
-bool VideoWriter::Add(const uint32_t* pixels, uint64_t timeNs, std::string* error) {
-  Encoder& e = *encoder;
+bool VideoWriter::Add(const uint32_t* raster, int width, int height, int stride, const PictureRect& place,
+                      uint64_t timeNs, std::string* error) {
   const int64_t pts = static_cast<int64_t>(timeNs / 1000);
-  if (pts <= e.lastPts) return true;  // two frames in one microsecond cannot both be shown
-  e.lastPts = pts;
-  if (av_frame_make_writable(e.frame) < 0) return (*error = "out of memory for the video", false);
-  const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels)};
-  const int stride[1] = {e.codec->width * 4};
-  sws_scale(e.scaler, source, stride, 0, e.codec->height, e.frame->data, e.frame->linesize);
-  e.frame->pts = pts;
-  const int sent = avcodec_send_frame(e.codec, e.frame);
-  if (sent < 0) return (*error = AvError("video encoding failed", sent), false);
-  return e.Drain(error);
+  if (pts <= lastPts) return true;  // two frames in one microsecond cannot both be shown
+  lastPts = pts;
+  std::unique_ptr<RasterCopy> copy = pipeline->freeRasters.Take();
+  copy->pixels.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(&copy->pixels[static_cast<size_t>(y) * width], raster + static_cast<size_t>(y) * stride,
+                static_cast<size_t>(width) * sizeof(uint32_t));
+  }
+  copy->width = width;
+  copy->height = height;
+  copy->place = place;
+  pipeline->rasters.Put(Step<RasterCopy>{std::move(copy), pts, false});
+  *error = pipeline->Failure();
+  return error->empty();
+}
+
+bool VideoWriter::Repeat(uint64_t timeNs, std::string* error) {
+  const int64_t pts = static_cast<int64_t>(timeNs / 1000);
+  if (pts <= lastPts) return true;
+  lastPts = pts;
+  pipeline->rasters.Put(Step<RasterCopy>{nullptr, pts, false});
+  *error = pipeline->Failure();
+  return error->empty();
 }
 
 bool VideoWriter::Finish(std::string* error) {
-  Encoder& e = *encoder;
-  avcodec_send_frame(e.codec, nullptr);
-  if (!e.Drain(error)) return false;
-  const int result = av_write_trailer(e.format);
-  if (result < 0) return (*error = AvError(("cannot write " + e.file.Path()).c_str(), result), false);
-  avio_flush(e.io);
-  return e.file.Commit(error);
+  pipeline->Stop();
+  *error = pipeline->Failure();
+  return error->empty() && pipeline->encoder->Finish(error);
 }

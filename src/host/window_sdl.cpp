@@ -477,13 +477,8 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Uint32 f
 
 }  // namespace
 
-bool WindowAvailable() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
-int RunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
+// The module's entry point (see window_module.cpp): RunWindowed's contract.
+extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
   // Ours before SDL's: SDL installs its own only where a signal has none.
   CatchStopSignals();
   SdlSession sdl;

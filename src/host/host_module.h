@@ -1,0 +1,10 @@
+// The window and the video encoder live in modules of their own, loaded when first used,
+// so that a headless run or --version does not pay for binding SDL2's and FFmpeg's
+// libraries at start-up.
+#pragma once
+
+#include <string>
+
+// The named entry point of module fileName (found next to the program, else in the build's
+// output folder), or nullptr with error set.
+void* HostModuleEntry(const char* fileName, const char* entry, std::string* error);
