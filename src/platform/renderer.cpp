@@ -21,6 +21,17 @@ namespace {
 constexpr int kStride = 2344;
 constexpr int kMaxLines = 1032;
 
+// What a drawn line was drawn from.
+struct LineInputs {
+  uint64_t catchUp = UINT64_MAX;  // the catch-up that drew it
+  int row = -2;
+  uint32_t rowStart = 0;
+  bool active = false;
+  bool SecondScanOf(const LineInputs& first) const {
+    return catchUp == first.catchUp && row == first.row + 1 && rowStart == first.rowStart && active == first.active;
+  }
+};
+
 struct ScanState {
   bool pixels = true;
   bool rgb = false;
@@ -36,6 +47,8 @@ struct ScanState {
   bool coloursChanged = false;
   bool drewAny = false;
   uint32_t frameKey = 0;  // start address and blink phase the frame is scanned with
+  uint64_t catchUps = 0;
+  LineInputs lastDrawn;
   std::vector<uint8_t> raster;
   std::vector<uint32_t> rasterRgb;
   std::vector<uint8_t> image;
@@ -125,9 +138,12 @@ void Shown(uint32_t low, uint32_t high) {
   c.shownHigh = std::max(c.shownHigh, high);
 }
 
-uint8_t* DrawGraphicsChar(uint8_t* out, const Addressing& addressing, uint32_t counter, unsigned pixels) {
+// A graphics character; low and high gather the plane offsets the line reads.
+uint8_t* DrawGraphicsChar(uint8_t* out, const Addressing& addressing, uint32_t counter, unsigned pixels, uint32_t* low,
+                          uint32_t* high) {
   const uint16_t a = ScanAddress(addressing, counter);
-  Shown(a, a);
+  *low = std::min<uint32_t>(*low, a);
+  *high = std::max<uint32_t>(*high, a);
   if (pixels == 4) {  // the 256-colour modes: one pixel from each plane
     const uint8_t four[4] = {VideoPlanes[0][a], VideoPlanes[1][a], VideoPlanes[2][a], VideoPlanes[3][a]};
     std::memcpy(out, four, 4);
@@ -135,6 +151,32 @@ uint8_t* DrawGraphicsChar(uint8_t* out, const Addressing& addressing, uint32_t c
   }
   for (unsigned p = 0; p < pixels; ++p) out[p] = VideoPlanes[p & 3][a];
   return out + pixels;
+}
+
+template <unsigned Shift, unsigned CarryBit>
+uint8_t* DrawPixelRunAs(uint8_t* out, uint32_t counter, unsigned count, uint32_t* low, uint32_t* high) {
+  const Addressing addressing{Shift, CarryBit};
+  uint32_t lo = *low;
+  uint32_t hi = *high;
+  for (unsigned i = 0; i < count; ++i, out += 4) {
+    const uint16_t a = ScanAddress(addressing, counter + i);
+    lo = std::min<uint32_t>(lo, a);
+    hi = std::max<uint32_t>(hi, a);
+    const uint8_t four[4] = {VideoPlanes[0][a], VideoPlanes[1][a], VideoPlanes[2][a], VideoPlanes[3][a]};
+    std::memcpy(out, four, 4);
+  }
+  *low = lo;
+  *high = hi;
+  return out;
+}
+
+// count characters of 4 pixels, one from each plane, from the memory address counter on.
+uint8_t* DrawPixelRun(uint8_t* out, const Addressing& addressing, uint32_t counter, unsigned count, uint32_t* low,
+                      uint32_t* high) {
+  if (addressing.shift == 2) return DrawPixelRunAs<2, 14>(out, counter, count, low, high);
+  if (addressing.shift == 0) return DrawPixelRunAs<0, 16>(out, counter, count, low, high);
+  if (addressing.carryBit == 15) return DrawPixelRunAs<1, 15>(out, counter, count, low, high);
+  return DrawPixelRunAs<1, 13>(out, counter, count, low, high);
 }
 
 void DrawLine(unsigned line, int row) {
@@ -150,15 +192,23 @@ void DrawLine(unsigned line, int row) {
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * kStride;
   uint8_t* out = start;
   unsigned c = t.hBlankEnd;
+  uint32_t low = UINT32_MAX;
+  uint32_t high = 0;
   for (unsigned k = 0; k < chars; ++k, c = c + 1 == t.hTotal ? 0 : c + 1) {
     if (!activeLine || c >= t.hDisplay) {
       out = std::fill_n(out, pixelsPerChar, border);
+    } else if (!text && pixelsPerChar == 4) {  // the 256-colour modes: the run of active characters at once
+      const unsigned count = std::min(t.hDisplay - c, chars - k);
+      out = DrawPixelRun(out, addressing, scan.rowStart + c, count, &low, &high);
+      k += count - 1;
+      c += count - 1;
     } else if (text) {
       out = DrawTextChar(out, textLine, addressing, scan.rowStart + c, pixelsPerChar);
     } else {
-      out = DrawGraphicsChar(out, addressing, scan.rowStart + c, pixelsPerChar);
+      out = DrawGraphicsChar(out, addressing, scan.rowStart + c, pixelsPerChar, &low, &high);
     }
   }
+  if (low <= high) Shown(low, high);
   if (scan.rgb) {
     uint32_t* rgb = scan.rasterRgb.data() + static_cast<size_t>(row) * kStride;
     for (const uint8_t* p = start; p < out; ++p) *rgb++ = Dac.rgb[*p];
@@ -184,6 +234,15 @@ void AdvanceRow(unsigned line) {
   }
 }
 
+void CopyRow(int from, int to) {
+  const size_t stride = kStride;
+  std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], stride);
+  if (scan.rgb) {
+    std::memcpy(&scan.rasterRgb[static_cast<size_t>(to) * stride], &scan.rasterRgb[static_cast<size_t>(from) * stride],
+                stride * sizeof(uint32_t));
+  }
+}
+
 void ScanLine(unsigned line) {
   if (line == 0) {
     scan.rowStart = scan.latchedStart;
@@ -192,7 +251,15 @@ void ScanLine(unsigned line) {
   }
   const int row = RasterRow(line);
   if (!RendererChange.reuse && row >= 0 && row < kMaxLines) {
-    DrawLine(line, row);
+    // The second scan of a graphics row shows what the first did, unless something changed
+    // in between, which would have ended the catch-up that drew the first.
+    const LineInputs inputs{scan.catchUps, row, scan.rowStart, line < Timing.vDisplay};
+    if (ShortcutsAllowed && AttributeGraphics() && scan.secondScan && inputs.SecondScanOf(scan.lastDrawn)) {
+      CopyRow(row - 1, row);
+    } else {
+      DrawLine(line, row);
+    }
+    scan.lastDrawn = inputs;
     scan.drewAny = true;
   }
   AdvanceRow(line);
@@ -248,6 +315,7 @@ void RendererReset(bool pixels, bool rgb) {
 void RendererRenderTo(uint64_t ns) {
   const uint64_t current = TimingLineAt(ns);
   if (!scan.pixels) return;
+  ++scan.catchUps;
   for (; scan.nextLine < current; ++scan.nextLine) ScanLine(TimingFrameLine(scan.nextLine));
   RendererLineEndNs = TimingLineStartNs(scan.nextLine + 1);
 }

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""The player's speed in one table: the whole show headless against real time, start-up,
+video export against ffmpeg alone on the same frames and settings, and the window's CPU in
+each scene against a DOS emulator running a trivial page-flip loop on the same display.
+
+Usage: bench/compare.py [--runs N] [--window-seconds S] [--skip-window] [--skip-video]
+Needs the Release build in build/, Xvfb and ffmpeg (tools/install-deps); installs Debian's
+dosbox and nasm when they are missing (the emulator comparison only)."""
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BINARY = os.path.join(ROOT, "build", "unchained")
+DOS_CYCLES = 26800
+
+
+def timed(command, **kwargs):
+    """Wall seconds of one whole process, and what it wrote on stderr."""
+    start = time.perf_counter()
+    done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True, **kwargs)
+    return time.perf_counter() - start, done.stderr
+
+
+def virtual_seconds(stderr):
+    match = re.search(r"([0-9.]+) s virtual", stderr)
+    if not match:
+        sys.exit("no summary line from the player: " + stderr)
+    return float(match.group(1))
+
+
+def headless(runs, options, scratch):
+    ratios = []
+    for _ in range(runs):
+        wall, err = timed([BINARY, "--headless", *options, "PLAY"], cwd=scratch)
+        ratios.append(virtual_seconds(err) / wall)
+    return statistics.median(ratios)
+
+
+def start_up_ms(runs):
+    times = [timed([BINARY, "--version"])[0] for _ in range(runs)]
+    return 1000 * statistics.median(times)
+
+
+def video(runs, scratch):
+    ours = os.path.join(scratch, "show.mp4")
+    raw = os.path.join(scratch, "show.yuv")
+    again = os.path.join(scratch, "again.mp4")
+    ours_s = []
+    for _ in range(runs):
+        ours_s.append(timed([BINARY, "--headless", "--video", ours, "PLAY"])[0])
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", ours, "-f", "rawvideo", "-pix_fmt", "yuv420p", raw], check=True)
+    # The same frames, size and encoder settings as the player's (see video_encoder.cpp).
+    encode = ["ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "960x720", "-r", "70",
+              "-i", raw, "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-g", "140", again]
+    alone_s = [timed(encode)[0] for _ in range(runs)]
+    os.remove(raw)
+    return statistics.median(ours_s), statistics.median(alone_s)
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_share(command, env, settle, seconds, cwd=None):
+    """Fraction of one core the process used over seconds, after settle seconds."""
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    try:
+        time.sleep(settle)
+        if process.poll() is not None:
+            return float("nan")
+        before, at = cpu_seconds(process.pid), time.perf_counter()
+        time.sleep(seconds)
+        after, end = cpu_seconds(process.pid), time.perf_counter()
+        return (after - before) / (end - at)
+    finally:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+
+def ensure_dos_tools():
+    missing = [p for p in ("dosbox", "nasm") if shutil.which(p) is None]
+    if not missing:
+        return
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends", *missing], check=True,
+                   env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
+
+
+def scenes(scratch):
+    trace = os.path.join(scratch, "scenes.trace")
+    timed([BINARY, "--headless", "--trace", trace, "PLAY"])
+    order = []
+    with open(trace) as log:
+        for line in log:
+            scene = json.loads(line).get("scene")
+            if scene and scene != "shell" and scene not in order:
+                order.append(scene)
+    return order
+
+
+def window(seconds, scratch):
+    ensure_dos_tools()
+    flip = os.path.join(scratch, "FLIP.COM")
+    subprocess.run(["nasm", "-f", "bin", "-o", flip, os.path.join(HERE, "dos", "flip.asm")], check=True)
+    conf = os.path.join(scratch, "dosbox.conf")
+    with open(conf, "w") as out:
+        out.write(f"[cpu]\ncore=normal\ncycles={DOS_CYCLES}\n[sdl]\noutput=surface\n[render]\nframeskip=0\n"
+                  "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n")
+    display = f":{100 + os.getpid() % 100}"
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1)
+        env = {**os.environ, "DISPLAY": display, "SDL_AUDIODRIVER": "dummy"}
+        dos = cpu_share(["dosbox", "-conf", conf, "-c", f"mount c {scratch}", "-c", "c:", "-c", "FLIP.COM"],
+                        env, 3, seconds)
+        rows = []
+        for scene in scenes(scratch):
+            share = cpu_share([BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2, seconds, cwd=scratch)
+            rows.append((scene, share))
+        return dos, rows
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--window-seconds", type=float, default=4)
+    parser.add_argument("--skip-window", action="store_true")
+    parser.add_argument("--skip-video", action="store_true")
+    args = parser.parse_args()
+    if not os.access(BINARY, os.X_OK):
+        sys.exit("build the player first: cmake -S . -B build && cmake --build build")
+    rows = []
+    with tempfile.TemporaryDirectory() as scratch:
+        plain = headless(args.runs, [], scratch)
+        traced = headless(args.runs, ["--trace", os.path.join(scratch, "show.trace")], scratch)
+        rows.append(("headless, whole show", f"{plain:.0f}x real time", ""))
+        rows.append(("headless with --trace", f"{traced:.0f}x real time", ""))
+        rows.append(("--version start-up", f"{start_up_ms(max(args.runs, 20)):.1f} ms", ""))
+        if not args.skip_video:
+            ours, alone = video(min(args.runs, 3), scratch)
+            rows.append(("--video, whole show", f"{ours:.2f} s", f"{ours / alone:.2f}x ffmpeg alone ({alone:.2f} s)"))
+        if not args.skip_window:
+            dos, scenes_cpu = window(args.window_seconds, scratch)
+            rows.append(("DOS emulator page flip", f"{100 * dos:.1f}% of a core", f"cycles {DOS_CYCLES}"))
+            for scene, share in scenes_cpu:
+                rows.append((f"window --scale 2, {scene}", f"{100 * share:.1f}% of a core", f"{share / dos:.2f}x the emulator"))
+    width = max(len(r[0]) for r in rows)
+    middle = max(len(r[1]) for r in rows)
+    print(f"{'measure':<{width}}  {'figure':>{middle}}  ratio")
+    for name, figure, ratio in rows:
+        print(f"{name:<{width}}  {figure:>{middle}}  {ratio}")
+
+
+if __name__ == "__main__":
+    main()
