@@ -172,7 +172,9 @@ TEST(FlightRun, EachStateTakesItsFramesPacedToTheClockUntilTheBox) {
   ExpectCounted(its);
   ASSERT_EQ(its.size(), 1916u) << "1180 paced, 404 with the box, 331 after the flash";
   for (int s = 1; s <= 19; ++s) {
-    for (uint32_t i = kFirstOfState[s]; i < kFirstOfState[s + 1]; ++i) ASSERT_EQ(its[i - 1].state, s) << "iteration " << i;
+    for (uint32_t i = kFirstOfState[s]; i < kFirstOfState[s + 1]; ++i) {
+      ASSERT_EQ(its[i - 1].state, s) << "iteration " << i;
+    }
   }
   EXPECT_EQ(DotState, 20);
   EXPECT_FALSE(DotObjectVisible);
@@ -191,8 +193,8 @@ TEST(FlightRun, BlueFlashFadesBackToTheSceneColoursAndAllEndsBlack) {
   Palette blue{};
   for (int i = 0; i < 256; ++i) blue[3 * i + 2] = 63;
   EXPECT_EQ(its[kFirstOfState[16] - 1].dac, blue);
-  for (uint32_t i = kFirstOfState[17]; i < kFirstOfState[18]; ++i) ASSERT_EQ(its[i - 1].dac, its[kFirstOfState[17] - 1].dac);
   const Palette& after16 = its[kFirstOfState[17] - 1].dac;
+  for (uint32_t i = kFirstOfState[17]; i < kFirstOfState[18]; ++i) ASSERT_EQ(its[i - 1].dac, after16) << i;
   for (int k = 0; k < 768; ++k) ASSERT_LE(std::abs(after16[k] - DotPalette[k]), 1) << "entry " << k / 3;
   EXPECT_EQ(run.dacAtEnd, Palette{});
   // Stars alone, in their colours 0-15, fill both pages.
@@ -223,7 +225,9 @@ TEST(FlightRun, EscHalfwayThroughTheWeaveEndsThatFrameWithAPartlyWovenWindow) {
         const int pixel = 320 * (68 + v) + 128 + u;
         const bool woven = v % 2 == 0 ? u >= 34 : u < 30;
         const bool firstColumn = v % 2 == 0 ? u == 63 : u == 0;
-        const bool erased = firstColumn && k == run.dotsBeforeWeavePage && std::find(run.dotsBeforeWeave.begin(), run.dotsBeforeWeave.end(), pixel) != run.dotsBeforeWeave.end();
+        const auto& before = run.dotsBeforeWeave;
+        const bool erased = firstColumn && k == run.dotsBeforeWeavePage &&
+                            std::find(before.begin(), before.end(), pixel) != before.end();
         punched += woven && erased;
         ASSERT_EQ(run.pages[k][pixel], woven && !erased ? BoxTexturesData[u + 64 * v] : 0)
             << "page " << k << ", texel " << u << "," << v;

@@ -81,7 +81,9 @@ TEST(DotTables, CoilsAndPathFromTheirFormulasRoundedHalfAwayFromZero) {
 
 TEST(DotTables, PaletteStarRampGreysAndBuiltInRamps) {
   BuildDotPalette();
-  auto entry = [](int i) { return std::array<int, 3>{DotPalette[3 * i], DotPalette[3 * i + 1], DotPalette[3 * i + 2]}; };
+  auto entry = [](int i) {
+    return std::array<int, 3>{DotPalette[3 * i], DotPalette[3 * i + 1], DotPalette[3 * i + 2]};
+  };
   const int stars[16][3] = {{0, 0, 0},   {0, 0, 4},   {1, 1, 8},   {2, 2, 12},  {4, 4, 16},   {6, 6, 20},
                             {9, 9, 24},  {12, 12, 28}, {16, 16, 32}, {20, 20, 36}, {25, 25, 40}, {30, 30, 44},
                             {36, 36, 48}, {42, 42, 52}, {49, 49, 56}, {56, 56, 60}};
@@ -235,7 +237,8 @@ TEST(DotDrawing, StarsAndPointsTestBeforeWritingAndRecordWhatTheySet) {
         const bool window = c.column >= 128 && c.column < 192 && c.row >= 68 && c.row < 132;
         if (c.drawn && !(window && state == 6)) expect(c.what, c.column, c.row, c.colour);
       }
-      for (const auto& p : kPointCases) expect("object point", p.column, p.row, p.colour);  // the window does not stop them
+      // The window does not stop object points.
+      for (const auto& p : kPointCases) expect("object point", p.column, p.row, p.colour);
       EXPECT_EQ(StarField[1].depth, 32468);
       const EraseList& list = DotEraseList[page / 16384];
       ASSERT_EQ(list.count, expected.size()) << "state " << state << ", page " << page;
@@ -330,7 +333,8 @@ TEST(DotWindow, EvenRowsFromTheRightOddRowsFromTheLeftOneColumnPerCall) {
         const bool shown = v % 2 == 0 ? u >= 64 - calls : u < calls;
         woven += shown;
         const uint8_t texel = BoxTexturesData[u + 64 * v];
-        ASSERT_EQ(PagePixel(WeavePage, 128 + u, 68 + v), shown ? texel : 0) << calls << " calls, texel " << u << "," << v;
+        ASSERT_EQ(PagePixel(WeavePage, 128 + u, 68 + v), shown ? texel : 0)
+            << calls << " calls, texel " << u << "," << v;
       }
     }
     EXPECT_EQ(woven, 64u * calls);

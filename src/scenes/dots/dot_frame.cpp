@@ -56,9 +56,10 @@ void DrawStars(uint16_t page, EraseList& list) {
   for (Star& s : StarField) {
     s.depth = static_cast<uint16_t>((s.depth + StarSpeed) & 0x7FFF);
     const int16_t d = DepthDivisor(static_cast<int16_t>(s.depth + PathOffsets.depth));
-    const auto row = static_cast<int16_t>(100 + Perspective(static_cast<int16_t>(s.vertical + PathOffsets.vertical), d));
-    const auto column =
-        static_cast<int16_t>(160 + Perspective(static_cast<int16_t>(s.horizontal + PathOffsets.horizontal), d));
+    const auto vertical = static_cast<int16_t>(s.vertical + PathOffsets.vertical);
+    const auto horizontal = static_cast<int16_t>(s.horizontal + PathOffsets.horizontal);
+    const auto row = static_cast<int16_t>(100 + Perspective(vertical, d));
+    const auto column = static_cast<int16_t>(160 + Perspective(horizontal, d));
     if (!OnScreen(column, row)) continue;
     if (DotState == 6 && OnWindow(column, row)) continue;
     Plot(page, list, column, row, static_cast<uint8_t>(15 - (d - 4) / 64));
