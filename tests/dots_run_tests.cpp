@@ -21,6 +21,7 @@
 #include "platform/video_memory.h"
 #include "rotation/rotation.h"
 #include "scenes/box/box.h"
+#include "scenes/box/box_frame.h"
 #include "scenes/dots/dot_scene.h"
 #include "scenes/dots/dots.h"
 #include "scratch_dir.h"
@@ -51,6 +52,10 @@ struct FlightRecord {
   // The dots drawn in the frame before the weave begins, as pixel numbers 320y + x, and their page.
   std::vector<int> dotsBeforeWeave;
   int dotsBeforeWeavePage = 0;
+  // Frames of the box states compared with the page as the box frame finished it, and how many
+  // pixels differed.
+  unsigned boxFramesCompared = 0;
+  unsigned boxFramePixelsDiffering = 0;
 };
 
 // The first iteration of each state in an undisturbed run.
@@ -65,12 +70,30 @@ Picture PageOf(uint16_t page) {
   return p;
 }
 
+// Pixel numbers 320y + x of the dots in a page's erase list.
+std::vector<int> ListedPixels(int page) {
+  std::vector<int> pixels;
+  const EraseList& list = DotEraseList[page];
+  for (int k = 0; k < list.count; ++k) {
+    const EraseRecord& r = list.records[k];
+    const int plane = r.planeMask == 1 ? 0 : r.planeMask == 2 ? 1 : r.planeMask == 4 ? 2 : 3;
+    pixels.push_back(320 * (r.offset / 80) + 4 * (r.offset % 80) + plane);
+  }
+  return pixels;
+}
+
 class IterationRecorder : public HeadlessHost {
  public:
-  using HeadlessHost::HeadlessHost;
+  IterationRecorder(const HostOptions& hostOptions, bool watch) : HeadlessHost(hostOptions), watchBox(watch) {}
+  bool WantsPixels() const override { return watchBox || HeadlessHost::WantsPixels(); }
   void OnFrame(const Frame& frame) override {
     HeadlessHost::OnFrame(frame);
     ++retraces;
+    const uint32_t i = MachineSceneFrame();
+    const int page = frame.startAddress / 16384;
+    if (!watchBox || i < kFirstOfState[12] + 2 || i >= kFirstOfState[15] || expected[page].empty()) return;
+    ++run.boxFramesCompared;
+    for (int p = 0; p < 320 * 200; ++p) run.boxFramePixelsDiffering += frame.image[p] != expected[page][p];
   }
   void OnSceneFrame(uint32_t iteration) override {
     HeadlessHost::OnSceneFrame(iteration);
@@ -83,13 +106,9 @@ class IterationRecorder : public HeadlessHost {
     run.iterations.push_back(it);
     if (iteration == kFirstOfState[6]) {
       run.dotsBeforeWeavePage = DotNextPage / 16384;
-      const EraseList& list = DotEraseList[run.dotsBeforeWeavePage];
-      for (int k = 0; k < list.count; ++k) {
-        const EraseRecord& r = list.records[k];
-        const int plane = r.planeMask == 1 ? 0 : r.planeMask == 2 ? 1 : r.planeMask == 4 ? 2 : 3;
-        run.dotsBeforeWeave.push_back(320 * (r.offset / 80) + 4 * (r.offset % 80) + plane);
-      }
+      run.dotsBeforeWeave = ListedPixels(run.dotsBeforeWeavePage);
     }
+    if (watchBox && iteration > kFirstOfState[12] && iteration <= kFirstOfState[15]) WatchBoxPages();
     if (iteration == 0) {
       for (int k = 0; k < 2; ++k) run.pages[k] = PageOf(kDotPageOffsets[k]);
       run.shownPage = DotShownPage;
@@ -98,6 +117,29 @@ class IterationRecorder : public HeadlessHost {
   }
   FlightRecord run;
   uint64_t retraces = 0;
+
+ private:
+  // Between two iterations, after a box frame: the page it drew (DrawPageOffset), which the
+  // next iteration dots and shows, and the page the box drew before, dotted and soon shown.
+  void WatchBoxPages() {
+    const int dotted = 1 - DrawPageOffset / 16384;
+    if (!finished[dotted].empty()) {
+      // The dots erased from and drawn into it since the box finished it are as memory has them.
+      expected[dotted] = finished[dotted];
+      const Picture now = PageOf(kDotPageOffsets[dotted]);
+      for (const int p : erased[dotted]) expected[dotted][p] = now[p];
+      for (const int p : ListedPixels(dotted)) expected[dotted][p] = now[p];
+    }
+    const int drawn = 1 - dotted;
+    finished[drawn] = PageOf(kDotPageOffsets[drawn]);
+    erased[drawn] = ListedPixels(drawn);
+    expected[drawn].clear();
+  }
+
+  bool watchBox = false;
+  Picture finished[2];
+  std::vector<int> erased[2];
+  Picture expected[2];
 };
 
 // The scene's and the box's variables as the program starts.
@@ -111,6 +153,7 @@ void ProgramStartValues() {
   Unpaced = false;
   BoxWaveOn = false;
   BoxHandedOnEsc = false;
+  BoxFadeCount = 63;
   PathIndex = 1;
   DotNextPage = 0;
   DotShownPage = 0;
@@ -147,7 +190,7 @@ const FlightRecord& FlightWith(const std::string& script) {
     EXPECT_TRUE(keys.has_value()) << error;
     if (keys) options.keys = *keys;
   }
-  IterationRecorder host(options);
+  IterationRecorder host(options, script.empty());
   MachineConfig config;
   config.host = &host;
   VideoStartup();
@@ -184,6 +227,19 @@ TEST(FlightRun, EachStateTakesItsFramesPacedToTheClockUntilTheBox) {
   for (const uint32_t i : {1181u, 1587u, 1700u, 1914u}) {
     EXPECT_EQ(its[i].retracesBefore - its[i - 1].retracesBefore, 1u) << "iteration " << i;
   }
+}
+
+TEST(FlightRun, TheBoxStatesTakeTwoRetracesAFrameAndShowOnlyFinishedBoxes) {
+  const FlightRecord& run = FlightWith("");
+  const std::vector<Iteration>& its = run.iterations;
+  ASSERT_EQ(its.size(), 1916u);
+  // The dot frame's page flip, then the box frame's.
+  for (uint32_t i = kFirstOfState[12]; i < kFirstOfState[15]; ++i) {
+    ASSERT_EQ(its[i].retracesBefore - its[i - 1].retracesBefore, 2u) << "iteration " << i;
+  }
+  // Two frames scanned per iteration; none shows a page the box was drawing into.
+  EXPECT_EQ(run.boxFramesCompared, 2u * (kFirstOfState[15] - kFirstOfState[12] - 2));
+  EXPECT_EQ(run.boxFramePixelsDiffering, 0u);
 }
 
 TEST(FlightRun, BlueFlashFadesBackToTheSceneColoursAndAllEndsBlack) {
