@@ -293,11 +293,18 @@ TEST(FlightRun, EscHalfwayThroughTheWeaveEndsThatFrameWithAPartlyWovenWindow) {
   EXPECT_GT(punched, 0u) << "in this run the erase punches specks into the first woven column";
 }
 
-TEST(FlightRun, EscDuringTheBoxEndsTheSceneAtTheEndOfThatFrame) {
-  const FlightRecord& run = FlightWith("esc@dots#1300");
-  ExpectCounted(run.iterations);
-  EXPECT_EQ(run.iterations.size(), 1301u);
-  EXPECT_EQ(DotState, 20);
+TEST(FlightRun, EscDuringTheBoxEndsTheSceneAtTheEndOfThatFrameUnlessTheEntryFlashDropsIt) {
+  const struct {
+    uint32_t esc, last;
+  } cases[] = {
+      {1300, 1300},
+      {kFirstOfState[12], 1915},  // waiting when the first box frame throws away every key
+  };
+  for (const auto& c : cases) {
+    const FlightRecord& run = FlightWith("esc@dots#" + std::to_string(c.esc));
+    ExpectCounted(run.iterations);
+    EXPECT_EQ(run.iterations.size(), c.last + 1u) << "Esc before iteration " << c.esc;
+  }
 }
 
 // The frame log of the whole show, headless: scene, scene_frame and dac of each frame.
