@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/embedded.h"
+#include "dots_test_support.h"
 #include "host/headless_host.h"
 #include "host/key_script.h"
 #include "platform/bios_keyboard.h"
@@ -144,20 +145,9 @@ class IterationRecorder : public HeadlessHost {
 
 // The scene's and the box's variables as the program starts.
 void ProgramStartValues() {
-  DotState = 1;
-  DotCounter = 0;
-  DotObjectVisible = true;
-  DotShiftX = 400;
-  DotShiftY = 0;
-  BoxActive = false;
-  Unpaced = false;
-  BoxWaveOn = false;
+  DotProgramStartValues();
   BoxHandedOnEsc = false;
   BoxFadeCount = 63;
-  PathIndex = 1;
-  DotNextPage = 0;
-  DotShownPage = 0;
-  DotEraseList[0].count = DotEraseList[1].count = 0;
 }
 
 // Start-up, then the screen as the opening's wipe leaves it: both pages black, the scene's colours.
@@ -314,14 +304,6 @@ struct LoggedFrame {
   std::string dac;
 };
 
-std::string Field(const std::string& line, const std::string& key) {
-  const size_t at = line.find("\"" + key + "\":");
-  if (at == std::string::npos) return {};
-  const size_t from = at + key.size() + 3;
-  if (line[from] == '"') return line.substr(from + 1, line.find('"', from + 1) - from - 1);
-  return line.substr(from, line.find_first_of(",}", from) - from);
-}
-
 TEST(ShowFrameLog, TheFlightShowsEveryIterationAndEndsBlack) {
   ScratchDir dir;
   const std::string log = dir.Path("t.jsonl");
@@ -330,8 +312,8 @@ TEST(ShowFrameLog, TheFlightShowsEveryIterationAndEndsBlack) {
   std::ifstream in(log);
   std::map<int, std::vector<LoggedFrame>> flight;
   for (std::string line; std::getline(in, line);) {
-    if (Field(line, "frame").empty() || Field(line, "scene") != "dots") continue;
-    LoggedFrame f{"dots", std::stoi(Field(line, "scene_frame")), Field(line, "dac")};
+    if (LogField(line, "frame").empty() || LogField(line, "scene") != "dots") continue;
+    LoggedFrame f{"dots", std::stoi(LogField(line, "scene_frame")), LogField(line, "dac")};
     flight[f.sceneFrame].push_back(f);
   }
   ASSERT_EQ(flight.size(), 1915u) << "every iteration waits for a retrace, none is skipped";

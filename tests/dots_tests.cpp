@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/embedded.h"
+#include "dots_test_support.h"
 #include "machine_test_support.h"
 #include "platform/crtc.h"
 #include "platform/dac.h"
@@ -32,22 +33,6 @@ struct Generator {
     return static_cast<uint32_t>((uint64_t{seed} * n) >> 32);
   }
 };
-
-// The scene's variables as the program starts.
-void ProgramStartValues() {
-  DotState = 1;
-  DotCounter = 0;
-  DotObjectVisible = true;
-  DotShiftX = 400;
-  DotShiftY = 0;
-  BoxActive = false;
-  Unpaced = false;
-  BoxWaveOn = false;
-  PathIndex = 1;
-  DotNextPage = 0;
-  DotShownPage = 0;
-  DotEraseList[0].count = DotEraseList[1].count = 0;
-}
 
 TEST(DotTables, CoilsAndPathFromTheirFormulasRoundedHalfAwayFromZero) {
   ComputeDotTables();
@@ -154,7 +139,7 @@ TEST(DotPrepare, ResetFillsBothPagesWithColourOneAndRewindsThePathAndScript) {
   EXPECT_EQ(PathIndex, 1);
   EXPECT_EQ(DotState, 1);
   EXPECT_EQ(DotEraseList[1].count, 3) << "the lists are left as they are";
-  ProgramStartValues();
+  DotProgramStartValues();
 }
 
 // A star as stored before the frame moves it, and where it lands.
@@ -254,7 +239,7 @@ TEST(DotDrawing, StarsAndPointsTestBeforeWritingAndRecordWhatTheySet) {
       EXPECT_EQ(CountPlaneBytesNot(0), nonZero) << "nothing else is drawn";
     }
   }
-  ProgramStartValues();
+  DotProgramStartValues();
 }
 
 TEST(DotDrawing, EraseClearsEveryRecordedPixelWhateverCoversItNow) {
@@ -268,7 +253,7 @@ TEST(DotDrawing, EraseClearsEveryRecordedPixelWhateverCoversItNow) {
   });
   EXPECT_EQ(PagePixel(16384, 200, 100), 7) << "not recorded, not erased";
   EXPECT_EQ(CountPlaneBytesNot(0), 1u);
-  ProgramStartValues();
+  DotProgramStartValues();
 }
 
 int16_t ObjectShift = 0;
@@ -312,7 +297,7 @@ TEST(DotDrawing, TheFirstObjectAtItsStartShiftIsWhollyOffTheRightEdge) {
       }
     }
   }
-  ProgramStartValues();
+  DotProgramStartValues();
 }
 
 uint16_t WeavePage = 0;
@@ -371,11 +356,11 @@ TEST(DotCommands, SpinsChangeByTwoClampedAtEightAnglesKeepThreeSixty) {
         << "key " << c.key;
     EXPECT_EQ(DotState, c.stateAfter) << "key " << c.key;
   }
-  ProgramStartValues();
+  DotProgramStartValues();
 }
 
 TEST(DotScript, StatesOneToFourteenTakeTheirFramesAndSetTheirVariables) {
-  ProgramStartValues();
+  DotProgramStartValues();
   ComputeDotTables();
   bool endFlag = false;
   int frames[16] = {};
@@ -405,7 +390,7 @@ TEST(DotScript, StatesOneToFourteenTakeTheirFramesAndSetTheirVariables) {
   for (int s = 1; s < 15; ++s) EXPECT_EQ(frames[s], expected[s]) << "state " << s;
   EXPECT_EQ(DotShiftY, -200);
   EXPECT_FALSE(endFlag);
-  ProgramStartValues();
+  DotProgramStartValues();
 }
 
 // Two Esc presses typed ahead: in the buffer when the program starts.
@@ -494,7 +479,7 @@ TEST(DotScript, BlueFlashClearsBothPagesThenStarsReturnAndAllFadesToBlack) {
   EXPECT_EQ(FlashPalette, Palette{});
   EXPECT_TRUE(Flash.endFlag);
   EXPECT_EQ(DotState, 20);
-  ProgramStartValues();
+  DotProgramStartValues();
 }
 
 struct SingleFrames {
@@ -538,7 +523,7 @@ TEST(DotFrame, SingleFramesStepThePathThroughItsWrapWithoutKeysOrScript) {
   EXPECT_EQ(Single.state, 20);
   ASSERT_FALSE(host.frames.empty());
   for (const RecordedFrame& f : host.frames) EXPECT_NE(f.scene, "dots") << "single frames keep the caller's label";
-  ProgramStartValues();
+  DotProgramStartValues();
 }
 
 }  // namespace
