@@ -14,7 +14,7 @@
 #include "data/embedded.h"
 #include "dots_test_support.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
+#include "machine_test_support.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/dos_clock.h"
@@ -174,12 +174,7 @@ const FlightRecord& FlightWith(const std::string& script) {
   const auto found = runs.find(script);
   if (found != runs.end()) return found->second;
   std::string error;
-  HostOptions options;
-  if (!script.empty()) {
-    const auto keys = ParseKeyScript(script, &error);
-    EXPECT_TRUE(keys.has_value()) << error;
-    if (keys) options.keys = *keys;
-  }
+  const HostOptions options = OptionsWithKeys(script);
   IterationRecorder host(options, script.empty());
   MachineConfig config;
   config.host = &host;

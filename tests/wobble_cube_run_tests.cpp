@@ -13,7 +13,7 @@
 
 #include "data/embedded.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
+#include "machine_test_support.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/pc.h"
@@ -129,12 +129,7 @@ void CubeOnly() {
 // The iterations of both scenes, each list ending with the 0 that closes the loop.
 std::map<std::string, std::vector<Iteration>> RunScenes(void (*program)(), const std::string& script, uint32_t seed) {
   std::string error;
-  HostOptions options;
-  if (!script.empty()) {
-    const auto keys = ParseKeyScript(script, &error);
-    EXPECT_TRUE(keys.has_value()) << error;
-    if (keys) options.keys = *keys;
-  }
+  const HostOptions options = OptionsWithKeys(script);
   IterationRecorder host(options);
   MachineConfig config;
   config.host = &host;
