@@ -31,6 +31,7 @@ namespace {
 
 constexpr uint16_t kPageBytes = 16000;
 
+// Colour 1 is white when the opening calls this: dots appear only where its wipe clears to 0.
 void FillPageWithColour1(uint16_t page) {
   WriteIndexed(kSequencerIndex, 0x02, 0x0F);
   for (uint16_t i = 0; i < kPageBytes; i = static_cast<uint16_t>(i + 2)) {
