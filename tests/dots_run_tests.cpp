@@ -50,6 +50,8 @@ struct FlightRecord {
   Picture pages[2];                   // both pages when the scene has ended
   uint16_t shownPage = 0;
   Palette dacAtEnd{};
+  // Non-zero pixels in both pages right after the blue flash.
+  unsigned setAfterFlash = 0;
   // The dots drawn in the frame before the weave begins, as pixel numbers 320y + x, and their page.
   std::vector<int> dotsBeforeWeave;
   int dotsBeforeWeavePage = 0;
@@ -108,6 +110,11 @@ class IterationRecorder : public HeadlessHost {
     if (iteration == kFirstOfState[6]) {
       run.dotsBeforeWeavePage = DotNextPage / 16384;
       run.dotsBeforeWeave = ListedPixels(run.dotsBeforeWeavePage);
+    }
+    if (iteration == kFirstOfState[16]) {
+      for (const uint16_t page : kDotPageOffsets) {
+        for (const uint8_t c : PageOf(page)) run.setAfterFlash += c != 0;
+      }
     }
     if (watchBox && iteration > kFirstOfState[12] && iteration <= kFirstOfState[15]) WatchBoxPages();
     if (iteration == 0) {
@@ -234,6 +241,7 @@ TEST(FlightRun, BlueFlashFadesBackToTheSceneColoursAndAllEndsBlack) {
   Palette blue{};
   for (int i = 0; i < 256; ++i) blue[3 * i + 2] = 63;
   EXPECT_EQ(its[kFirstOfState[16] - 1].dac, blue);
+  EXPECT_EQ(run.setAfterFlash, 0u) << "the box the last frame drew is cleared with the rest";
   const Palette& after16 = its[kFirstOfState[17] - 1].dac;
   for (uint32_t i = kFirstOfState[17]; i < kFirstOfState[18]; ++i) ASSERT_EQ(its[i - 1].dac, after16) << i;
   for (int k = 0; k < 768; ++k) ASSERT_LE(std::abs(after16[k] - DotPalette[k]), 1) << "entry " << k / 3;
