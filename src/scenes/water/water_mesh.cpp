@@ -63,18 +63,6 @@ bool OnScreen(const MeshScreenPoint& p) {
   return static_cast<uint16_t>(p.x) <= 319 && static_cast<uint16_t>(p.y) <= 199;
 }
 
-void DrawQuads() {
-  for (int k = 1; k <= kQuadCount; ++k) {
-    MeshScreenPoint corners[4];
-    bool seen = false;
-    for (int i = 0; i < 4; ++i) {
-      corners[i] = ScreenGrid[PointNumber(QuadList[k].corners[i])];
-      seen = seen || OnScreen(corners[i]);
-    }
-    if (seen) FillQuad(QuadList[k].colour, corners);
-  }
-}
-
 int32_t Depth(const MeshQuad& q) {
   int32_t sum = 0;
   for (const GridIndex& g : q.corners) sum += WorkGrid[PointNumber(g)].x;
@@ -130,6 +118,18 @@ void DrawMesh() {
   TurnWorkGrid();
   ProjectWorkGrid();
   DrawQuads();
+}
+
+void DrawQuads() {
+  for (int k = 1; k <= kQuadCount; ++k) {
+    MeshScreenPoint corners[4];
+    bool seen = false;
+    for (int i = 0; i < 4; ++i) {
+      corners[i] = ScreenGrid[PointNumber(QuadList[k].corners[i])];
+      seen = seen || OnScreen(corners[i]);
+    }
+    if (seen) FillQuad(QuadList[k].colour, corners);
+  }
 }
 
 void SortQuads() { SortRange(1, kQuadCount); }

@@ -49,5 +49,8 @@ void BuildMeshGrid();
 // Shades the quads from the unrotated WorkGrid, turns it, projects it and fills every quad
 // with a corner on the screen, in list order, into the page at DrawPageOffset.
 void DrawMesh();
+// DrawMesh's last step: each quad, in list order, filled if one of its corners in ScreenGrid
+// lies on the 320x200 screen; a quad with every corner off the screen is skipped whole.
+void DrawQuads();
 // The one depth sort, nearest first, by the rotated WorkGrid the first DrawMesh leaves.
 void SortQuads();
