@@ -150,7 +150,10 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
   // One press in five is replaced by the scene's own random command; six make it sure.
   ASSERT_EQ(Xdotool(display.Name(), "key --delay 200 Escape Escape Escape Escape Escape Escape"), 0);
-  ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", 30000), 0u) << "the show went past the cube";
+  ASSERT_NE(WaitForWindow(display.Name(), "unchained - water", 60000), 0u) << "the show went past the cube";
+  // The water scene plays for 38 seconds unless Esc ends it; one press does.
+  ASSERT_EQ(Xdotool(display.Name(), "key Escape"), 0);
+  ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", 30000), 0u) << "Esc ended the water scene";
   ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);  // dismisses the closing page
   ASSERT_EQ(show.Wait(), 0);
 
