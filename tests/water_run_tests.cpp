@@ -63,8 +63,8 @@ struct WaterRun {
 
 class WaterRecorder : public HeadlessHost {
  public:
-  using HeadlessHost::HeadlessHost;
-  bool WantsPixels() const override { return true; }
+  WaterRecorder(const HostOptions& hostOptions, bool withPictures) : HeadlessHost(hostOptions), pictures(withPictures) {}
+  bool WantsPixels() const override { return pictures; }
   void OnSceneFrame(uint32_t iteration) override {
     HeadlessHost::OnSceneFrame(iteration);
     if (MachineScene() != "water") return;
@@ -86,12 +86,13 @@ class WaterRecorder : public HeadlessHost {
     const uint32_t iteration = MachineSceneFrame();
     if (MachineScene() != "water" || iteration == 0) return;
     run.frames.push_back({iteration, frame.mode, frame.startAddress, frame.lineCompare});
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 3 && pictures; ++k) {
       if (iteration == WaterRun::kPictured[k]) {
         run.pictures[k].assign(frame.image, frame.image + frame.imageWidth * frame.imageHeight);
       }
     }
   }
+  const bool pictures;
   WaterRun run;
 };
 
@@ -104,7 +105,7 @@ void WaterProgram() {
   WaterScene();
 }
 
-WaterRun RunWater(const std::string& script) {
+WaterRun RunWater(const std::string& script, bool pictures) {
   std::string error;
   HostOptions options;
   if (!script.empty()) {
@@ -112,7 +113,7 @@ WaterRun RunWater(const std::string& script) {
     EXPECT_TRUE(keys.has_value()) << error;
     if (keys) options.keys = *keys;
   }
-  WaterRecorder host(options);
+  WaterRecorder host(options, pictures);
   MachineConfig config;
   config.host = &host;
   VideoStartup();
@@ -127,12 +128,6 @@ WaterRun RunWater(const std::string& script) {
   host.run.columnStepAfter = WindowColumnStep;
   host.run.frameCountAfter = FrameCount;
   return host.run;
-}
-
-// One run without keys, shared by the tests that look at it.
-const WaterRun& PlainRun() {
-  static const WaterRun run = RunWater("");
-  return run;
 }
 
 // The palette the scene fades in, as preparation makes it (the run lowers its own copy).
@@ -166,6 +161,16 @@ Colours DacAfter(const Colours& full, int f) {
   return p;
 }
 
+// Strip row y of a message: glyph row r of each character in colour 240 + r, from row 11.
+uint8_t StripPixel(const std::string& text, int x, int y) {
+  const int line = (y - 11) / 8;
+  const int r = (y - 11) % 8;
+  const size_t index = static_cast<size_t>(line * 40 + x / 8);
+  if (y < 11 || index >= text.size()) return 0;
+  const uint8_t bits = Font8x8Data[static_cast<uint8_t>(text[index]) * 8 + r];
+  return bits & (0x80 >> (x % 8)) ? static_cast<uint8_t>(240 + r) : 0;
+}
+
 // 1, 2, ... n, then 0.
 void ExpectCounted(const std::vector<Iteration>& its, size_t n) {
   ASSERT_EQ(its.size(), n + 1);
@@ -173,8 +178,8 @@ void ExpectCounted(const std::vector<Iteration>& its, size_t n) {
   EXPECT_EQ(its.back().number, 0u);
 }
 
-TEST(WaterRun, WithoutKeysSevenHundredIterationsOfAtLeastTwoHundredths) {
-  const WaterRun& run = PlainRun();
+TEST(WaterRun, WithoutKeysSevenHundredPacedIterationsOnASplitScreenWithItsMessages) {
+  const WaterRun run = RunWater("", true);
   ExpectCounted(run.iterations, kFrames);
   for (int i = 0; i < kFrames; ++i) {
     EXPECT_EQ(run.iterations[i].frameCount, i) << "iteration " << i + 1;
@@ -188,10 +193,7 @@ TEST(WaterRun, WithoutKeysSevenHundredIterationsOfAtLeastTwoHundredths) {
   EXPECT_EQ(ObjectOffsetX, -10000);
   EXPECT_EQ(ObjectOffsetY, 0);
   EXPECT_EQ(ObjectOffsetZ, 0);
-}
 
-TEST(WaterRun, SplitScreenThroughoutTheLoopWithPagesAlternating) {
-  const WaterRun& run = PlainRun();
   ASSERT_GE(run.frames.size(), static_cast<size_t>(kFrames));
   for (const ShownFrame& f : run.frames) {
     EXPECT_EQ(f.mode, "320x200") << "iteration " << f.iteration;
@@ -201,20 +203,8 @@ TEST(WaterRun, SplitScreenThroughoutTheLoopWithPagesAlternating) {
     const uint32_t before = f.iteration - 1;
     EXPECT_EQ(f.start, before == 0 || before % 2 == 1 ? 5000 : 27000) << "iteration " << f.iteration;
   }
-}
 
-// Strip row y of a message: glyph row r of each character in colour 240 + r, from row 11.
-uint8_t StripPixel(const std::string& text, int x, int y) {
-  const int line = (y - 11) / 8;
-  const int r = (y - 11) % 8;
-  const size_t index = static_cast<size_t>(line * 40 + x / 8);
-  if (y < 11 || index >= text.size()) return 0;
-  const uint8_t bits = Font8x8Data[static_cast<uint8_t>(text[index]) * 8 + r];
-  return bits & (0x80 >> (x % 8)) ? static_cast<uint8_t>(240 + r) : 0;
-}
-
-TEST(WaterRun, TheStripBelowRow170ShowsTheMessageUnderTheMesh) {
-  const WaterRun& run = PlainRun();
+  // The strip below row 170 shows the message under the mesh.
   const std::string texts[3] = {
       "This realy looks like water, but can onemove in here ?",
       "Sure...",
@@ -243,8 +233,8 @@ TEST(WaterRun, TheStripBelowRow170ShowsTheMessageUnderTheMesh) {
   }
 }
 
-TEST(WaterRun, TextFadesEveryThirdIterationFromTheFifthUntilTheClosingFade) {
-  const WaterRun& run = PlainRun();
+TEST(WaterRun, TextFadesEveryThirdIterationFromTheFifthAndTheWindowDriftsSpinsAndRocks) {
+  const WaterRun run = RunWater("", false);
   ASSERT_EQ(run.iterations.size(), kFrames + 1u);
   const Colours full = FullPalette();
   // Iteration i starts with what frame i - 1 left; the entry after the loop, with frame 700's.
@@ -260,11 +250,8 @@ TEST(WaterRun, TextFadesEveryThirdIterationFromTheFifthUntilTheClosingFade) {
   EXPECT_EQ(red240(638), 62);  // the closing fade starts from the full palette
   EXPECT_EQ(red240(700), 0);
   for (int k = 0; k < 248 * 3; ++k) EXPECT_EQ(run.iterations.back().dac[k], 0) << "component " << k;
-}
 
-TEST(WaterRun, WindowDriftsAfterFrame60SpinsFrom201AndRocksFrom441) {
-  const WaterRun& run = PlainRun();
-  ASSERT_EQ(run.iterations.size(), kFrames + 1u);
+  // The window moves from frame 61, spins from 201 and rocks from 441.
   auto after = [&run](int f) -> const Iteration& { return run.iterations[static_cast<size_t>(f)]; };
   const struct {
     int frame;
@@ -298,24 +285,22 @@ TEST(WaterRun, WindowDriftsAfterFrame60SpinsFrom201AndRocksFrom441) {
 }
 
 TEST(WaterRun, KeysWaitingAreDroppedOneAFrameAndEscEndsThatFrameWithItsPalette) {
-  const WaterRun& plain = PlainRun();
-  const WaterRun keyed = RunWater("a@0,b@0,esc@water#60");
+  const WaterRun keyed = RunWater("a@0,b@0,esc@water#60", false);
+  const Colours full = FullPalette();
   ExpectCounted(keyed.iterations, 60);
   const std::vector<Iteration>& k = keyed.iterations;
   EXPECT_TRUE(k[0].keyWaiting);
   EXPECT_TRUE(k[1].keyWaiting);   // 'b' still waits after frame 1 took 'a'
   EXPECT_FALSE(k[2].keyWaiting);  // and frame 2 took 'b'
   EXPECT_FALSE(k.back().keyWaiting) << "the Esc was read in frame 60";
-  for (size_t i = 0; i < 60; ++i) {
-    EXPECT_EQ(k[i].dac, plain.iterations[i].dac) << "iteration " << i + 1;
-    EXPECT_EQ(k[i].windowColumn, plain.iterations[i].windowColumn) << "iteration " << i + 1;
-  }
+  // The dropped keys change nothing.
+  for (size_t i = 0; i < 60; ++i) EXPECT_EQ(k[i].dac, DacAfter(full, static_cast<int>(i))) << "iteration " << i + 1;
   // Frame 60 ran to its end (its script event included), then the scene returned at once,
   // with no closing fade: the DAC as frame 60 left it.
   EXPECT_EQ(keyed.frameCountAfter, 60);
   EXPECT_EQ(keyed.columnStepAfter, 1);
-  EXPECT_EQ(k.back().dac, plain.iterations[60].dac);
-  EXPECT_EQ(k.back().dac, DacAfter(FullPalette(), 60));
+  EXPECT_EQ(k.back().dac, DacAfter(full, 60));
+  EXPECT_EQ(k.back().windowColumn, 142);
 }
 
 }  // namespace
