@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/pc.h"
+#include "shell/arithmetic.h"
 #include "video/primitives.h"
 #include "video/vga_ports.h"
 #include "video/video_modes.h"
@@ -19,21 +20,15 @@ constexpr uint16_t kMiddleLimit = 20;
 
 void SetMapMaskData(uint8_t mask) { PortOut(kSequencerIndex + 1, mask); }
 
-// Where the edge from a to b crosses row, if it does; horizontal edges never count.
-bool EdgeCrossing(const MeshScreenPoint& a, const MeshScreenPoint& b, int16_t row, int16_t* x) {
-  if ((a.y < row && b.y < row) || (a.y > row && b.y > row) || a.y == b.y) return false;
-  const int32_t product = int32_t{static_cast<int16_t>(b.x - a.x)} * static_cast<int16_t>(row - a.y);
-  *x = static_cast<int16_t>(static_cast<int16_t>(product / static_cast<int16_t>(b.y - a.y)) + a.x);
-  return true;
-}
-
 void FillQuadRow(const MeshScreenPoint* corners, uint8_t row, uint8_t colour) {
   int16_t left = 320;
   int16_t right = -1;
   for (int e = 0; e < 4; ++e) {
     // Edges 4 -> 1, 1 -> 2, 2 -> 3, 3 -> 4.
+    const MeshScreenPoint& a = corners[(e + 3) % 4];
+    const MeshScreenPoint& b = corners[e];
     int16_t x = 0;
-    if (!EdgeCrossing(corners[(e + 3) % 4], corners[e], row, &x)) continue;
+    if (!EdgeCrossing(a.x, a.y, b.x, b.y, row, &x)) continue;
     left = std::min(left, x);
     right = std::max(right, x);
   }
