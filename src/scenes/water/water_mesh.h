@@ -1,7 +1,8 @@
 // The water surface: a 14x14 grid sampled from a window of the height field, shaded by
 // height, turned, projected and drawn as 169 four-cornered polygons in a fixed order.
-// Coordinates: x is the viewing direction (greater is farther), y grows to the right and
-// z downward on the screen once the tilt of 180 degrees has turned the surface over.
+// Coordinates: x is the viewing direction (greater is farther), y grows to the right and z
+// downward on the screen; a tilt of 180 degrees turns the surface over, so that greater
+// heights appear higher.
 #pragma once
 
 #include <cstdint>
