@@ -29,6 +29,9 @@ using Colours = std::array<uint8_t, 768>;
 
 constexpr uint64_t kMs = 1'000'000;
 constexpr int kFrames = 700;
+// The scene takes about 40 s of virtual time; past this the machine is stopped with this code.
+constexpr uint64_t kDeadlineNs = 60'000 * kMs;
+constexpr int kPastDeadline = 99;
 
 // The scene's state at the start of an iteration, which is what the frames before left.
 struct Iteration {
@@ -83,6 +86,7 @@ class WaterRecorder : public HeadlessHost {
   }
   void OnFrame(const Frame& frame) override {
     HeadlessHost::OnFrame(frame);
+    if (frame.timeNs > kDeadlineNs) MachineRequestStop(kPastDeadline);
     const uint32_t iteration = MachineSceneFrame();
     if (MachineScene() != "water" || iteration == 0) return;
     run.frames.push_back({iteration, frame.mode, frame.startAddress, frame.lineCompare});
@@ -124,7 +128,7 @@ WaterRun RunWater(const std::string& script, bool pictures) {
   WindowColumnStep = 0;
   const int exitCode = RunProgram(config, WaterProgram);
   EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, 0) << (exitCode == kPastDeadline ? "the scene ran past its deadline" : "");
   host.run.columnStepAfter = WindowColumnStep;
   host.run.frameCountAfter = FrameCount;
   return host.run;

@@ -4,6 +4,7 @@
 
 #include "platform/pc.h"
 #include "rotation/facing.h"
+#include "shell/arithmetic.h"
 #include "video/primitives.h"
 #include "video/vga_ports.h"
 #include "video/video_modes.h"
