@@ -31,11 +31,6 @@ constexpr uint16_t kBackgroundPage = 32000;
 constexpr int kImageSide = 31;
 constexpr uint8_t kMapMask = 0x02;
 
-// While DrawOrbitBall runs nothing else touches the sequencer, so a plane once selected for
-// one of its pixels holds for the next ones in the same column.
-bool DrawingBall = false;
-int SelectedPlane = 0;
-
 int16_t SurfaceDepth(int radius, int a, int b) {
   const int c = radius * radius - a * a - b * b;
   if (c <= 0) return kOutside;
@@ -117,25 +112,18 @@ void EraseOrbitBalls() {
 void DrawOrbitBall(int n) {
   const OrbitCentre& centre = OrbitScreen[n];
   const int16_t depth = static_cast<int16_t>(OrbitPoints[n].x / 100);
-  DrawingBall = true;
-  SelectedPlane = -1;
   DrawQuadrant(centre, depth, -kSmallRadius, 0, -kSmallRadius, 0);
   DrawQuadrant(centre, depth, -kSmallRadius, 0, 0, kSmallRadius);
   DrawQuadrant(centre, depth, 0, kSmallRadius, -kSmallRadius, 0);
   DrawQuadrant(centre, depth, 0, kSmallRadius, 0, kSmallRadius);
-  DrawingBall = false;
 }
 
 void PlotOrbitPixel(int16_t x, int16_t y, uint8_t colour, int16_t depth) {
   const int dx = std::abs(x - kCentreX);
   const int dy = std::abs(y - kCentreY);
   if (dx <= kBigRadius && dy <= kBigRadius && BigBallDepth[dx][dy] <= depth) return;
+  // PutPixel's write, with the Map Mask's index and data sent as one word (out dx, ax).
   const uint16_t ux = static_cast<uint16_t>(x);
-  const int plane = ux % 4;
-  if (!DrawingBall || plane != SelectedPlane) {
-    // Index and data in one word write, as PutPixel's two byte writes leave them.
-    PortOutWord(kSequencerIndex, static_cast<uint16_t>((1 << plane) << 8 | kMapMask));
-    SelectedPlane = plane;
-  }
+  PortOutWord(kSequencerIndex, static_cast<uint16_t>((1 << (ux % 4)) << 8 | kMapMask));
   VideoWrite(static_cast<uint16_t>(RowOffsetTable[static_cast<uint16_t>(y)] + ux / 4 + DrawPageOffset), colour);
 }

@@ -38,5 +38,6 @@ void ProjectOrbitBalls();
 void EraseOrbitBalls();
 // Ball n of the sorted order.
 void DrawOrbitBall(int n);
-// One pixel, unless the large ball's surface there is as near as depth or nearer.
+// One pixel into the draw page, as PutPixel writes it, unless the large ball's surface
+// there is as near as depth or nearer.
 void PlotOrbitPixel(int16_t x, int16_t y, uint8_t colour, int16_t depth);
