@@ -1,4 +1,4 @@
-// The credits scene run as the headless host sees it: in the whole show without keys (its
+// The credits scene run as the headless host sees it: in the show without keys (its
 // iterations, one display frame each, the scripts' states, the reveal in the DAC, the
 // closing flash and fade), and on its own with an Esc while the first block flashes or settles.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/embedded.h"
@@ -78,14 +79,27 @@ struct Started {
 };
 
 // The headless host, keeping the credits scene's frames and the scripts' states at the start
-// of each of its iterations.
+// of each of its iterations. It stops the machine once the scene is over, and fails the run
+// if the scene, or the show before it, runs past its deadline in virtual time.
 class CreditsRecorder : public HeadlessHost {
  public:
+  static constexpr uint64_t kShowDeadlineNs = 900'000'000'000;
+  static constexpr uint64_t kSceneDeadlineNs = 40'000'000'000;  // the scene takes about 16 s
+  static constexpr int kPastDeadline = 99;
+
   CreditsRecorder(const HostOptions& hostOptions, bool withImages) : HeadlessHost(hostOptions), images(withImages) {}
   bool WantsPixels() const override { return images; }
+  void OnScene(std::string_view name) override {
+    HeadlessHost::OnScene(name);
+    if (sceneStartNs != 0 && name != "credits") MachineRequestStop(0);
+  }
   void OnFrame(const Frame& frame) override {
     HeadlessHost::OnFrame(frame);
+    if (frame.timeNs > kShowDeadlineNs || (sceneStartNs != 0 && frame.timeNs - sceneStartNs > kSceneDeadlineNs)) {
+      MachineRequestStop(kPastDeadline);
+    }
     if (MachineScene() != "credits") return;
+    if (sceneStartNs == 0) sceneStartNs = frame.timeNs;
     Shown s;
     s.iteration = MachineSceneFrame();
     std::memcpy(s.dac.data(), frame.dac, 768);
@@ -100,6 +114,7 @@ class CreditsRecorder : public HeadlessHost {
   }
 
   bool images;
+  uint64_t sceneStartNs = 0;
   std::vector<Shown> frames;
   std::vector<Started> started;
 };
@@ -129,6 +144,7 @@ RecordedRun Record(void (*program)(), const std::string& tail, const std::string
   RandomSeed = 0;
   const int exitCode = RunProgram(config, program);
   EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
+  EXPECT_NE(exitCode, CreditsRecorder::kPastDeadline) << "the run went past its deadline";
   EXPECT_EQ(exitCode, 0);
   RecordedRun run;
   std::memcpy(run.dacAtEnd.data(), Dac.colours, 768);
