@@ -37,7 +37,7 @@ using Colours = std::array<uint8_t, 768>;
 Colours CreditsColours() {
   Colours p{};
   for (int k = 0; k < 768; ++k) p[k] = static_cast<uint8_t>(CreditsPictureData[CreditsPictureDataSize - 768 + k] >> 2);
-  for (int k = 0; k < 16; ++k) p[3 * (240 + k)] = p[3 * (240 + k) + 1] = p[3 * (240 + k) + 2] = static_cast<uint8_t>(4 * k);
+  for (int k = 240; k < 256; ++k) p[3 * k] = p[3 * k + 1] = p[3 * k + 2] = static_cast<uint8_t>(4 * (k - 240));
   return p;
 }
 
@@ -206,7 +206,9 @@ TEST(CreditsRun, InTheShowWithoutKeysBothScriptsRunToIteration881) {
   for (const auto& m : motion) {
     for (int i = m.from; i <= m.to; ++i) ASSERT_EQ(run.started[i - 1].motionState, m.state) << "iteration " << i;
   }
-  for (const int i : {82, 240, 398, 556}) EXPECT_EQ(run.started[i - 1].revealState, run.started[i].revealState - 1) << i;
+  for (const int i : {82, 240, 398, 556}) {
+    EXPECT_EQ(run.started[i - 1].revealState, run.started[i].revealState - 1) << "a flash starts in " << i + 1;
+  }
   EXPECT_EQ(run.started[632].revealState, 17);
   EXPECT_EQ(run.started[633].revealState, 18) << "finished in iteration 633";
 
@@ -225,7 +227,7 @@ TEST(CreditsRun, InTheShowWithoutKeysBothScriptsRunToIteration881) {
     const int first = firsts[g];
     const int f = flashes[g];
     for (int c = 0; c < 3; ++c) {
-      for (int e = first; e < first + 16; ++e) EXPECT_EQ(shown(f)[3 * e + c], 0) << "block " << first << " before its flash";
+      for (int e = first; e < first + 16; ++e) EXPECT_EQ(shown(f)[3 * e + c], 0) << "block " << first << " unlit";
       EXPECT_EQ(shown(f + 1)[3 * first + c], 0) << "the first entry keeps its black";
       for (int e = first + 1; e < first + 16; ++e) EXPECT_EQ(shown(f + 1)[3 * e + c], credits[3 * first + c]);
       for (int e = first; e < first + 16; ++e) EXPECT_EQ(shown(f + 2)[3 * e + c], credits[3 * first + c] / 8);
@@ -262,8 +264,8 @@ TEST(CreditsRun, EscEndsTheLoopAndTheFirstBlockRisesFromWhatItsTargetHolds) {
 
     // The first balls are in the page on screen when the fade-in's first step shows, after
     // the black load that follows the mode set's palette.
-    const auto black = std::find_if(run.setUp.begin(), run.setUp.end(), [](const Shown& s) { return s.dac == Colours{}; });
-    const auto lit = std::find_if(black, run.setUp.end(), [](const Shown& s) { return s.dac != Colours{}; });
+    auto dark = [](const Shown& s) { return s.dac == Colours{}; };
+    const auto lit = std::find_if_not(std::find_if(run.setUp.begin(), run.setUp.end(), dark), run.setUp.end(), dark);
     ASSERT_NE(lit, run.setUp.end());
     ASSERT_EQ(lit->dac, Up(Settled({}), 1));
     ASSERT_EQ(lit->image.size(), 64000u);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "data/embedded.h"
@@ -607,10 +608,11 @@ TEST(CreditsMotion, ASpinBeyondTenIsAppliedOnceAndThenDropped) {
     OrbitAngleX = OrbitAngleY = OrbitAngleZ = c.angle;
     OrbitSpinX = OrbitSpinY = OrbitSpinZ = c.spin;
     TurnOrbitAngles();
-    for (const int16_t a : {OrbitAngleX, OrbitAngleY, OrbitAngleZ}) EXPECT_EQ(a, c.angleAfter) << c.angle << "+" << c.spin;
-    for (const int16_t s : {OrbitSpinX, OrbitSpinY, OrbitSpinZ}) EXPECT_EQ(s, c.spinAfter) << c.angle << "+" << c.spin;
+    const std::string what = std::to_string(c.angle) + " + " + std::to_string(c.spin);
+    for (const int16_t a : {OrbitAngleX, OrbitAngleY, OrbitAngleZ}) EXPECT_EQ(a, c.angleAfter) << what;
+    for (const int16_t s : {OrbitSpinX, OrbitSpinY, OrbitSpinZ}) EXPECT_EQ(s, c.spinAfter) << what;
     TurnOrbitAngles();
-    EXPECT_EQ(OrbitAngleY, static_cast<int16_t>((c.angleAfter + c.spinAfter + 360) % 360)) << "the next frame";
+    EXPECT_EQ(OrbitAngleY, static_cast<int16_t>((c.angleAfter + c.spinAfter + 360) % 360)) << what << ", next frame";
   }
   // Driven from 10 to 12 by a command: turned by 12 in that frame, not at all in the next.
   OrbitAngleY = 0;
