@@ -224,8 +224,10 @@ class SceneRecorder : public HeadlessHost {
     f.mode = frame.mode;
     f.start = frame.startAddress;
     std::memcpy(f.dac.data(), frame.dac, 768);
-    const TextScreen screen = MachineTextScreen();
-    f.pageInTextMemory = screen.textMode && std::memcmp(screen.cells, ClosingScreenData, sizeof screen.cells) == 0;
+    if (frame.mode == "720x400") {
+      const TextScreen screen = MachineTextScreen();
+      f.pageInTextMemory = std::memcmp(screen.cells, ClosingScreenData, sizeof screen.cells) == 0;
+    }
     if (frame.mode == "320x480" && frame.image != nullptr) Compare(f, frame.image);
   }
   void OnSceneFrame(uint32_t iteration) override {

@@ -150,8 +150,15 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
   // One press in five is replaced by the scene's own random command; six make it sure.
   ASSERT_EQ(Xdotool(display.Name(), "key --delay 200 Escape Escape Escape Escape Escape Escape"), 0);
-  ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", 30000), 0u) << "the show went past the cube";
-  ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);  // dismisses the closing page
+  // The later scenes end on Esc too; once the last one shows, closing the window ends the show.
+  // An Esc during a closing fade starts that fade again, so the presses come 6 s apart.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  unsigned long endWindow = 0;
+  while ((endWindow = WaitForWindow(display.Name(), "unchained - endscroll", 6000)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    Xdotool(display.Name(), "key Escape");
+  }
+  ASSERT_NE(endWindow, 0u) << "the show went past the cube to its last scene";
+  ASSERT_TRUE(RequestClose(display.Name(), endWindow));
   ASSERT_EQ(show.Wait(), 0);
 
   // The cube's iterations: it stopped short of 300, and its last 64 faded down to black.
