@@ -65,6 +65,19 @@ struct Child {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  bool Running() { return waitpid(pid, nullptr, WNOHANG) == 0; }
+  // Its exit code, or -1 once it has been killed for running past the deadline.
+  int WaitWithin(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    Wait();
+    return -1;
+  }
 };
 
 Child StartShow(const std::string& display, const std::string& trace, const char* from = nullptr) {
@@ -159,7 +172,7 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   }
   ASSERT_NE(endWindow, 0u) << "the show went past the cube to its last scene";
   ASSERT_TRUE(RequestClose(display.Name(), endWindow));
-  ASSERT_EQ(show.Wait(), 0);
+  ASSERT_EQ(show.WaitWithin(20000), 0);
 
   // The cube's iterations: it stopped short of 300, and its last 64 faded down to black.
   std::vector<std::string> dacs;
@@ -180,6 +193,30 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
       ASSERT_LE(std::stoi(dacs[i].substr(c, 2), nullptr, 16), std::stoi(dacs[i - 1].substr(c, 2), nullptr, 16)) << i;
     }
   }
+}
+
+TEST(Window, TheClosingPageStaysUntilAKey) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  Child show = StartShow(display.Name(), dir.Path("page.jsonl"), "endscroll");
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - endscroll", 30000);
+  if (window == 0) show.WaitWithin(0);  // stops it
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
+  // The scroller finishes the line that found Esc waiting, scrolls away and shows the page.
+  ASSERT_EQ(Xdotool(display.Name(), "key Escape"), 0);
+  const bool pageShown = WaitForWindow(display.Name(), "unchained - shell", 30000) != 0;
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const bool kept = show.Running();
+  if (kept) {
+    EXPECT_EQ(Xdotool(display.Name(), "key space"), 0);
+  }
+  EXPECT_EQ(show.WaitWithin(20000), 0) << "a key dismisses the page";
+  EXPECT_TRUE(pageShown);
+  EXPECT_TRUE(kept) << "the page stays until a key";
+  EXPECT_NE(ReadFile(dir.Path("page.jsonl")).find("\"end\":true,\"exit_code\":0,\"cursor_row\":18,\"cursor_col\":0,\"text_attr\":7}"),
+            std::string::npos);
 }
 
 TEST(Window, F12SavesTheFrameOnScreen) {
