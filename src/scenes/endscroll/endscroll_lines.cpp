@@ -8,13 +8,12 @@ uint32_t EndFrameCount = 0;
 
 namespace {
 
-constexpr uint16_t kRowBytes = 80;
 constexpr uint16_t kEntryRow = 479;
 constexpr uint16_t kGlyphBytes = kGlyphSize * kGlyphSize;
 
 }  // namespace
 
-void ClearEntryRow() { ClearWords(kEntryRowOffset, kRowBytes / 2); }
+void ClearEntryRow() { ClearWords(kEntryRowOffset, kScrollRowBytes / 2); }
 
 void DrawGlyphRow(const uint8_t* font, uint16_t x, uint16_t y, uint8_t code, uint16_t row) {
   if (x > 65535 - (kGlyphSize - 1)) return;
@@ -28,7 +27,7 @@ void ScrollTextLine(const uint8_t* entry, const uint8_t* font) {
   for (uint16_t r = 0; r < kGlyphSize; ++r) {
     TraceSceneFrame(++EndFrameCount);
     ShowPage(DrawPageOffset);
-    DrawPageOffset = static_cast<uint16_t>(DrawPageOffset + kRowBytes);
+    DrawPageOffset = static_cast<uint16_t>(DrawPageOffset + kScrollRowBytes);
     ClearEntryRow();
     for (int j = 0; j < n; ++j) {
       const uint8_t c = entry[1 + j];

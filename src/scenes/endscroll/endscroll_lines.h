@@ -10,8 +10,9 @@ constexpr int kScrollEntries = 143;
 constexpr int kScrollEntryBytes = 9;
 constexpr int kScrollEntryChars = 8;
 constexpr int kGlyphSize = 36;
+constexpr uint16_t kScrollRowBytes = 80;
 // The view's bottom row, 479, once DrawPageOffset is shown: just below the row on screen.
-constexpr uint16_t kEntryRowOffset = 479 * 80;
+constexpr uint16_t kEntryRowOffset = 479 * kScrollRowBytes;
 
 // Displayed frames of the scroll so far, for the frame-loop markers; the scene sets it to 0.
 extern uint32_t EndFrameCount;

@@ -54,11 +54,11 @@ void ScrollAllLines() {
 // The view moves 8 rows per frame, 480 rows in all; each row is cleared before it is shown.
 void ScrollAway() {
   for (int step = 0; step < kScrollAwaySteps; ++step) {
+    TraceSceneFrame(++EndFrameCount);
     for (int k = 0; k < kRowsPerScrollAwayStep; ++k) {
-      DrawPageOffset = static_cast<uint16_t>(DrawPageOffset + 80);
+      DrawPageOffset = static_cast<uint16_t>(DrawPageOffset + kScrollRowBytes);
       ClearEntryRow();
     }
-    TraceSceneFrame(++EndFrameCount);
     ShowPage(DrawPageOffset);
   }
 }
@@ -77,7 +77,7 @@ void EndScroller() {
   LoadScrollPalette();
   ClearPlanes();
   // The 320x480 mode set leaves the table as it was.
-  for (uint16_t y = 0; y <= 500; ++y) RowOffsetTable[y] = static_cast<uint16_t>(y * 80);
+  for (uint16_t y = 0; y <= 500; ++y) RowOffsetTable[y] = static_cast<uint16_t>(y * kScrollRowBytes);
   WaitSinceMark(50);
   EndFrameCount = 0;
   ScrollAllLines();
