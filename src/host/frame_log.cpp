@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <thread>
+#include <vector>
+
+#include "host/hand_over.h"
 
 namespace {
 
@@ -102,37 +106,136 @@ void AppendFrameLogEnd(std::string* out, const FrameLogEnd& end) {
   out->append("}\n");
 }
 
+// An added line, owned: the frame's buffers are the machine's again once Add returns.
+struct FrameLog::Entry {
+  FrameLogLine View() const {
+    FrameLogLine line;
+    line.frame = frame;
+    line.timeNs = timeNs;
+    line.scene = scene;
+    line.sceneFrame = sceneFrame;
+    line.mode = mode;
+    line.start = start;
+    line.lineCompare = lineCompare;
+    line.image = image;
+    line.imageHash = imageHash;
+    line.dac = dac;
+    return line;
+  }
+
+  bool end = false;
+  uint64_t frame = 0;
+  uint64_t timeNs = 0;
+  std::string scene;
+  uint32_t sceneFrame = 0;
+  std::string mode;
+  uint32_t start = 0;
+  uint32_t lineCompare = 0;
+  std::vector<uint8_t> image;  // empty when the hash is known or the image is the last one's
+  std::optional<uint64_t> imageHash;
+  bool lastImage = false;
+  std::vector<uint8_t> dac;
+};
+
+struct FrameLog::Writer {
+  static constexpr size_t kLinesInFlight = 8;
+  HandOver<std::unique_ptr<Entry>> lines{kLinesInFlight};
+  HandOver<std::unique_ptr<Entry>> spare{kLinesInFlight};
+  std::thread thread;
+};
+
+FrameLog::FrameLog() = default;
+
+FrameLog::~FrameLog() { StopWriter(); }
+
 bool FrameLog::Open(const std::string& path, std::string* openError) {
+  StopWriter();
   buffer.clear();
-  error.clear();
+  {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    error.clear();
+  }
+  addedImageSize = SIZE_MAX;
   if (!file.Open(path, openError)) return false;
   buffer.reserve(FlushBytes + 4096);
+  writer = std::make_unique<Writer>();
+  for (size_t i = 0; i < Writer::kLinesInFlight; ++i) writer->spare.Put(std::make_unique<Entry>());
+  writer->thread = std::thread([this] {
+    uint64_t lastHash = 0;
+    for (;;) {
+      std::unique_ptr<Entry> entry = writer->lines.Take();
+      if (entry->end) return;
+      if (Error().empty()) {
+        FrameLogLine line = entry->View();
+        if (!line.imageHash) line.imageHash = entry->lastImage ? lastHash : Fnv1a64(line.image);
+        lastHash = *line.imageHash;
+        AppendFrameLogLine(&buffer, line);
+        if (buffer.size() >= FlushBytes) Flush();
+      }
+      writer->spare.Put(std::move(entry));
+    }
+  });
   return true;
 }
 
-bool FrameLog::Add(const FrameLogLine& line) {
-  if (!error.empty()) return false;
-  if (file.Stream() == nullptr) {
-    error = "frame log is not open";
-    return false;
+bool FrameLog::Add(const FrameLogLine& line, bool sameImage) {
+  if (writer == nullptr) Fail("frame log is not open");
+  if (!Error().empty()) return false;
+  std::unique_ptr<Entry> entry = writer->spare.Take();
+  entry->frame = line.frame;
+  entry->timeNs = line.timeNs;
+  entry->scene.assign(line.scene);
+  entry->sceneFrame = line.sceneFrame;
+  entry->mode.assign(line.mode);
+  entry->start = line.start;
+  entry->lineCompare = line.lineCompare;
+  entry->imageHash = line.imageHash;
+  entry->lastImage = sameImage && line.image.size() == addedImageSize;
+  addedImageSize = line.image.size();
+  if (line.imageHash || entry->lastImage) {
+    entry->image.clear();
+  } else {
+    entry->image.assign(line.image.begin(), line.image.end());
   }
-  AppendFrameLogLine(&buffer, line);
-  return buffer.size() < FlushBytes || Flush();
+  entry->dac.assign(line.dac.begin(), line.dac.end());
+  writer->lines.Put(std::move(entry));
+  return true;
+}
+
+void FrameLog::StopWriter() {
+  if (writer == nullptr) return;
+  auto end = std::make_unique<Entry>();
+  end->end = true;
+  writer->lines.Put(std::move(end));
+  writer->thread.join();
+  writer.reset();
 }
 
 bool FrameLog::Finish(const FrameLogEnd& end, std::string* finishError) {
-  if (error.empty() && file.Stream() == nullptr) error = "frame log is not open";
-  if (error.empty()) {
+  if (writer == nullptr) Fail("frame log is not open");
+  StopWriter();
+  if (Error().empty()) {
     AppendFrameLogEnd(&buffer, end);
-    if (Flush()) file.Commit(&error);
+    std::string commitError;
+    if (Flush() && !file.Commit(&commitError)) Fail(commitError);
   }
-  *finishError = error;
-  return error.empty();
+  *finishError = Error();
+  return finishError->empty();
+}
+
+std::string FrameLog::Error() const {
+  std::lock_guard<std::mutex> lock(errorMutex);
+  return error;
+}
+
+void FrameLog::Fail(const std::string& why) {
+  std::lock_guard<std::mutex> lock(errorMutex);
+  if (error.empty()) error = why;
 }
 
 bool FrameLog::Flush() {
   if (std::fwrite(buffer.data(), 1, buffer.size(), file.Stream()) != buffer.size()) {
-    error = "cannot write " + file.Path() + ": " + std::strerror(errno);
+    Fail("cannot write " + file.Path() + ": " + std::strerror(errno));
     return false;
   }
   buffer.clear();

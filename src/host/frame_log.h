@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,19 +41,33 @@ struct FrameLogEnd {
 void AppendFrameLogLine(std::string* out, const FrameLogLine& line);
 void AppendFrameLogEnd(std::string* out, const FrameLogEnd& end);
 
-// The log file appears at its path only when Finish succeeds.
+// The log file appears at its path only when Finish succeeds. Lines are hashed, formatted
+// and written on a thread of the log's own, in the order they were added.
 class FrameLog {
  public:
+  FrameLog();
+  ~FrameLog();
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
   bool Open(const std::string& path, std::string* error);
-  // False once writing has failed; Error() then says why.
-  bool Add(const FrameLogLine& line);
+  // False once writing has failed; Error() then says why. sameImage: the image is the
+  // previous line's again, and its hash is reused.
+  bool Add(const FrameLogLine& line, bool sameImage = false);
   bool Finish(const FrameLogEnd& end, std::string* error);
-  const std::string& Error() const { return error; }
+  std::string Error() const;
 
  private:
+  struct Entry;
+  struct Writer;
+  void Fail(const std::string& why);
   bool Flush();
+  void StopWriter();
 
   AtomicFile file;
-  std::string buffer;
+  std::string buffer;  // the writer's, until it has stopped
+  size_t addedImageSize = SIZE_MAX;
+  mutable std::mutex errorMutex;
   std::string error;
+  std::unique_ptr<Writer> writer;
 };

@@ -63,12 +63,8 @@ void HeadlessHost::OnFrame(const Frame& frame) {
     line.start = frame.startAddress;
     line.lineCompare = frame.lineCompare;
     line.image = image;
-    // A frame the VGA did not draw again shows the picture the last hash was taken of.
-    if (!frame.imageUnchanged || image.size() != hashedSize) lastHash = Fnv1a64(image);
-    hashedSize = image.size();
-    line.imageHash = lastHash;
     line.dac = std::span<const uint8_t>(frame.dac, sizeof frame.dac);
-    if (!log->Add(line)) Fail(log->Error());
+    if (!log->Add(line, frame.imageUnchanged)) Fail(log->Error());
   }
   for (const ShotRequest* request : schedule.ShotsOf(frame.number, frame.timeNs)) {
     Shot& shot = takenShots.emplace_back();

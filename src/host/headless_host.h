@@ -52,8 +52,6 @@ class HeadlessHost : public MachineHost {
   PictureRect videoPlace;
   bool videoStarted = false;
   std::vector<Shot> takenShots;
-  uint64_t lastHash = 0;    // of the last frame's image
-  size_t hashedSize = SIZE_MAX;
   bool wantsPixels = false;
   bool pendingCarriageReturn = false;
   uint64_t frames = 0;

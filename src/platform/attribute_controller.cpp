@@ -22,8 +22,6 @@ uint8_t AttributeReadData() {
   return i <= 0x14 ? AttributeController.regs[i] : 0xFF;
 }
 
-void AttributeResetFlipFlop() { AttributeController.expectIndex = true; }
-
 uint8_t AttributeTextColourIndex(unsigned colour) {
   const uint8_t palette = AttributeController.regs[colour & 0x0F];
   const uint8_t select = AttributeController.regs[0x14];

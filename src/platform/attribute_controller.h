@@ -22,7 +22,7 @@ extern AttributeControllerState AttributeController;
 void AttributeWrite(uint8_t value);
 uint8_t AttributeReadIndex();
 uint8_t AttributeReadData();
-void AttributeResetFlipFlop();
+inline void AttributeResetFlipFlop() { AttributeController.expectIndex = true; }
 
 inline bool AttributeDisplayEnabled() { return (AttributeController.index & 0x20) != 0; }
 inline bool AttributeGraphics() { return (AttributeController.regs[0x10] & 0x01) != 0; }

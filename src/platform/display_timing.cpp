@@ -8,6 +8,7 @@
 #include "platform/wide_math.h"
 
 DisplayTiming Timing;
+StatusSpan TimingStatusSpan;
 
 namespace {
 
@@ -16,10 +17,6 @@ constexpr uint64_t kNsPerSecond = 1000000000;
 uint64_t anchorNs = 0;
 uint64_t anchorDot = 0;
 
-// Input Status is constant between beam events; a busy-wait reads it thousands of times.
-uint64_t statusFromNs = 1;
-uint64_t statusUntilNs = 0;
-uint8_t statusCached = 0;
 
 uint64_t DotAt(uint64_t ns) {
   return anchorDot + MulDivFloor(ns - anchorNs, Timing.dotClockHz, kNsPerSecond);
@@ -64,8 +61,7 @@ DisplayTiming Derive() {
 void Anchor(uint64_t ns, uint64_t dot) {
   anchorNs = ns;
   anchorDot = dot;
-  statusFromNs = 1;
-  statusUntilNs = 0;
+  TimingStatusSpan = StatusSpan{};
 }
 
 }  // namespace
@@ -103,8 +99,7 @@ uint64_t TimingNextRetraceNs(uint64_t ns) {
   return DotTimeNs(retrace);
 }
 
-uint8_t TimingStatus(uint64_t ns) {
-  if (ns >= statusFromNs && ns < statusUntilNs && ShortcutsAllowed) return statusCached;
+uint8_t TimingStatusAt(uint64_t ns) {
   const uint64_t dot = DotAt(ns);
   const uint64_t inFrame = dot % Timing.frameDots;
   const unsigned line = static_cast<unsigned>(inFrame / Timing.lineDots);
@@ -116,8 +111,7 @@ uint8_t TimingStatus(uint64_t ns) {
   const bool active = activeLine && dotInLine < displayEndDot;
   // The status holds until display end on an active line, else until the next line.
   const uint64_t changeDot = active ? lineStartDot + displayEndDot : lineStartDot + Timing.lineDots;
-  statusCached = static_cast<uint8_t>((active ? 0x00 : 0x01) | (retrace ? 0x08 : 0x00));
-  statusFromNs = ns;
-  statusUntilNs = DotTimeNs(changeDot);
-  return statusCached;
+  const uint8_t status = static_cast<uint8_t>((active ? 0x00 : 0x01) | (retrace ? 0x08 : 0x00));
+  if (ShortcutsAllowed) TimingStatusSpan = StatusSpan{ns, DotTimeNs(changeDot), status};
+  return status;
 }

@@ -36,5 +36,20 @@ inline unsigned TimingFrameLine(uint64_t line) { return static_cast<unsigned>(li
 // Start of the first vertical retrace after the beam's position at ns.
 uint64_t TimingNextRetraceNs(uint64_t ns);
 
+// Input Status is constant between beam events, and a busy-wait reads it thousands of times
+// in a row: the value and the span it holds for.
+struct StatusSpan {
+  uint64_t fromNs = 1;
+  uint64_t untilNs = 0;
+  uint8_t value = 0;
+};
+extern StatusSpan TimingStatusSpan;
+
+// Input Status #1 bits 0 and 3 at ns, worked out afresh.
+uint8_t TimingStatusAt(uint64_t ns);
 // Input Status #1 bits 0 and 3 at ns.
-uint8_t TimingStatus(uint64_t ns);
+inline uint8_t TimingStatus(uint64_t ns) {
+  const StatusSpan& s = TimingStatusSpan;
+  if (ns >= s.fromNs && ns < s.untilNs) return s.value;
+  return TimingStatusAt(ns);
+}

@@ -15,11 +15,6 @@ void MiscOutputWrite(uint8_t value) {
 
 uint8_t MiscOutputRead() { return GeneralRegisters.miscOutput; }
 
-uint8_t InputStatusRead() {
-  AttributeResetFlipFlop();
-  return TimingStatus(VirtualNowNs);
-}
-
 uint64_t MiscDotClockHz() {
   // The two standard VGA crystals; the external-clock selections fall back to the first.
   return ((GeneralRegisters.miscOutput >> 2) & 0x03) == 1 ? 28322000 : 25175000;

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "platform/attribute_controller.h"
+#include "platform/display_timing.h"
+#include "platform/virtual_time.h"
+
 struct GeneralRegistersState {
   uint8_t miscOutput = 0;
 };
@@ -14,7 +18,11 @@ extern GeneralRegistersState GeneralRegisters;
 
 void MiscOutputWrite(uint8_t value);
 uint8_t MiscOutputRead();
-uint8_t InputStatusRead();
+// Input Status #1 (port 0x3DA): also resets the attribute controller's flip-flop.
+inline uint8_t InputStatusRead() {
+  AttributeResetFlipFlop();
+  return TimingStatus(VirtualNowNs);
+}
 
 // Dot clock selected by Miscellaneous Output, in Hz.
 uint64_t MiscDotClockHz();

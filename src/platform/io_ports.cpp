@@ -61,7 +61,7 @@ void Write(uint16_t port, uint8_t value) {
 
 uint8_t PortIn(uint16_t port) {
   PlatformEnter();
-  const uint8_t value = Read(port);
+  const uint8_t value = port == 0x3DA ? InputStatusRead() : Read(port);  // the busy-wait's port first
   Charge(Profile->portInNs);
   return value;
 }

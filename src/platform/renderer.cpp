@@ -236,10 +236,12 @@ void AdvanceRow(unsigned line) {
 
 void CopyRow(int from, int to) {
   const size_t stride = kStride;
-  std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], stride);
+  const unsigned pixelsPerChar = std::max(1u, PixelsPerChar());
+  const size_t width = std::min(VisibleChars(), kStride / pixelsPerChar) * pixelsPerChar;  // as DrawLine draws
+  std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], width);
   if (scan.rgb) {
     std::memcpy(&scan.rasterRgb[static_cast<size_t>(to) * stride], &scan.rasterRgb[static_cast<size_t>(from) * stride],
-                stride * sizeof(uint32_t));
+                width * sizeof(uint32_t));
   }
 }
 
