@@ -18,6 +18,7 @@
 #include "platform/pc.h"
 #include "rotation/rotation.h"
 #include "scenes/endscroll/endscroll.h"
+#include "scenes/endscroll/endscroll_closing.h"
 #include "scenes/endscroll/endscroll_lines.h"
 #include "scenes/water/water.h"
 #include "scenes/water/water_messages.h"
@@ -405,6 +406,15 @@ TEST(EndScrollRun, EscFinishesTheLineItFoundWaitingThenScrollsAwayAndShowsThePag
       EXPECT_EQ(run.keyWaiting[i], c.pressedAt != 0 && i >= c.pressedAt && i < readAt) << c.script << ", iteration " << i;
     }
   }
+}
+
+TEST(EndScrollClosing, LaterOutputIsLightGreyOnTheConsolesBackgroundWithoutBlink) {
+  // Blinking yellow on blue before the page.
+  RunRecorded([] {
+    ConsoleSetTextAttr(0x9E);
+    ShowClosingScreen();
+  });
+  EXPECT_EQ(MachineConsoleState().textAttr, 0x17);
 }
 
 // The water scene ended by Esc, then the end scroller, as the show runs them: the machine
