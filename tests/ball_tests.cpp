@@ -302,13 +302,14 @@ TEST(BallSort, AscendingDepthMovingSpriteAndColourWithTheBall) {
 
 TEST(BallSort, EqualDepthsSwapNumbersAndTwoSortsOfOneDepthRestoreThem) {
   Prepared();
-  // Three balls, two at one depth: the partition around the middle one swaps the equal pair.
-  BallCount = 3;
-  BallPoints[1] = {5, 1, 0};
-  BallPoints[2] = {5, 2, 0};
-  BallPoints[3] = {0, 3, 0};
+  // Four balls, two at one depth: the partitions around the middle positions swap the pair.
+  BallCount = 4;
+  BallPoints[1] = {3, 1, 0};
+  BallPoints[2] = {1, 2, 0};
+  BallPoints[3] = {2, 3, 0};
+  BallPoints[4] = {1, 4, 0};
   SortBalls();
-  EXPECT_EQ(Balls(), (std::vector<Triple>{{0, 3, 0}, {5, 2, 0}, {5, 1, 0}}));
+  EXPECT_EQ(Balls(), (std::vector<Triple>{{1, 4, 0}, {1, 2, 0}, {2, 3, 0}, {3, 1, 0}}));
   BallCount = 92;
 
   // All at one depth, one sort renumbers the balls; a second sort gives the numbering back.
@@ -333,6 +334,18 @@ TEST(BallTurn, ANegativeSpinTurnsBackwardEveryFrame) {
   EXPECT_EQ(Of(BallTarget[92]), Triple(9993, 0, -350));
   TurnBalls();
   EXPECT_LT(BallPoints[1].z, -350) << "and on in the next frame";
+}
+
+TEST(BallTurn, AboutZThenYThenXAndTheTargetsWithThePoints) {
+  Prepared();
+  // Quarter turns show the order: (100, 0, 0) goes to (0, 100, 0), stays, then (0, 0, -100).
+  BallSpinX = BallSpinY = BallSpinZ = 90;
+  for (int i = 1; i <= 92; ++i) BallPoints[i] = BallTarget[i] = {100, 0, 0};
+  TurnBalls();
+  for (int i = 1; i <= 92; ++i) {
+    ASSERT_EQ(Of(BallPoints[i]), Triple(0, 0, -100)) << i;
+    ASSERT_EQ(Of(BallTarget[i]), Triple(0, 0, -100)) << i;
+  }
 }
 
 TEST(BallCommands, SpinsChangeByTwoClampedAtFive) {
