@@ -1,5 +1,7 @@
 #include "scenes/balls/ball_scene.h"
 
+#include <cstddef>
+
 #include "data/embedded.h"
 #include "platform/pc.h"
 #include "scenes/balls/ball_shapes.h"
@@ -32,7 +34,8 @@ void CopyPage(uint16_t from, uint16_t to) {
   for (uint16_t i = 0; i < kPageBytes; ++i) VideoWrite(static_cast<uint16_t>(to + i), VideoRead(static_cast<uint16_t>(from + i)));
 }
 
-// The dimmed picture into the second draw page and the background page.
+// The dimmed picture into the second draw page and the background page: one latch load
+// serves both writes, whose CPU data write mode 1 ignores.
 void CopyBackdrop() {
   SetWriteMode1();
   for (uint16_t i = 0; i < kPageBytes; ++i) {
@@ -43,7 +46,7 @@ void CopyBackdrop() {
   SetWriteMode0();
 }
 
-uint8_t* Entry(int n) { return &BallPalette[static_cast<size_t>(n) * 3]; }
+uint8_t* Entry(int n) { return &BallPalette[static_cast<std::size_t>(n) * 3]; }
 
 // Entries 16-79: grey, red, green and blue ramps 0, 4, ... 60.
 void SetBallRamps() {

@@ -31,9 +31,9 @@ struct DotLetter {
   const char* rows[7];
 };
 
-// Dots 8 apart. The colour groups: the upper line's three right-hand letters, the lower
-// line's middle block, its two letters, the upper line's two left-hand letters; the upper
-// line is numbered from its middle letter outward.
+// "BOING" over "G", a block and "O", dots 8 apart. In colour groups: the upper line's three
+// right-hand letters, the lower line's block, its two letters, the upper line's two left-hand
+// letters; the upper line is numbered from its middle letter outward.
 constexpr int16_t kUpperTop = -44;
 constexpr int16_t kLowerTop = 4;
 constexpr DotLetter kCaption[] = {
@@ -48,16 +48,15 @@ constexpr DotLetter kCaption[] = {
 };
 constexpr uint8_t kCaptionGroupEnds[4] = {29, 44, 69, 92};
 
-// Rows 16 apart, seven high.
+// "UC", rows 16 apart, seven high.
 constexpr DotLetter kMonogram[] = {
     {-40, -52, {"X..X", "X..X", "X..X", "X..X", "X..X", "X..X", ".XX."}},
     {8, -52, {".XX", "X..", "X..", "X..", "X..", "X..", ".XX"}},
 };
 
-// The dots of the letters into points from number `first` on, in shape coordinates; returns
-// the number after the last.
-int WriteLetters(const DotLetter* letters, int count, int16_t rowStep, Point3* points, int first) {
-  int n = first;
+// The dots of the letters into points 1, 2, ... in shape coordinates.
+void WriteLetters(const DotLetter* letters, int count, int16_t rowStep, Point3* points) {
+  int n = 1;
   for (int k = 0; k < count; ++k) {
     const DotLetter& letter = letters[k];
     for (int r = 0; r < 7 && letter.rows[r] != nullptr; ++r) {
@@ -67,7 +66,6 @@ int WriteLetters(const DotLetter* letters, int count, int16_t rowStep, Point3* p
       }
     }
   }
-  return n;
 }
 
 void ConvertShape(Point3* points) {
@@ -115,7 +113,7 @@ void WriteCubeOutline() {
 }
 
 void WriteMonogram() {
-  WriteLetters(kMonogram, 2, 16, BallTarget, 1);
+  WriteLetters(kMonogram, 2, 16, BallTarget);
   constexpr int16_t kLayerDepths[4] = {-12, -4, 4, 12};
   for (int layer = 0; layer < 4; ++layer) {
     for (int i = 1; i <= kMonogramDots; ++i) {
@@ -133,12 +131,7 @@ int16_t MorphCoordinate(int16_t& point, int16_t target) {
   return delta;
 }
 
-}  // namespace
-
-void PrepareBallShapes() {
-  WriteLetters(kCaption, 8, 8, BallPoints, 1);
-  ConvertShape(BallPoints);
-  PrepareRings();
+void PrepareColourGroups() {
   int group = 0;
   for (int i = 1; i <= BallCount; ++i) {
     if (i > kCaptionGroupEnds[group]) ++group;
@@ -146,10 +139,15 @@ void PrepareBallShapes() {
   }
 }
 
+}  // namespace
+
 void PrepareBallScene() {
   BallCount = kBallLimit;
   BuildBallSprites();
-  PrepareBallShapes();
+  WriteLetters(kCaption, 8, 8, BallPoints);
+  ConvertShape(BallPoints);
+  PrepareRings();
+  PrepareColourGroups();
 }
 
 void BuildTargetShape() {

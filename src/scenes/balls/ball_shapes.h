@@ -28,8 +28,6 @@ extern bool MorphActive;
 extern int16_t MorphStepsLeft;
 extern int16_t ShapeSelector;
 
-// The starting caption into BallPoints, RingShape and the colour groups.
-void PrepareBallShapes();
 // The next shape into BallTarget: cube outline, monogram, rings. Past the rings the target
 // stays as it is and the next call builds the cube outline again.
 void BuildTargetShape();
