@@ -150,8 +150,9 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
   // One press in five is replaced by the scene's own random command; six make it sure.
   ASSERT_EQ(Xdotool(display.Name(), "key --delay 200 Escape Escape Escape Escape Escape Escape"), 0);
-  ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", 30000), 0u) << "the show went past the cube";
-  ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);  // dismisses the closing page
+  const unsigned long next = WaitForWindow(display.Name(), "unchained - balls", 30000);
+  ASSERT_NE(next, 0u) << "the show went past the cube";
+  ASSERT_TRUE(RequestClose(display.Name(), next));
   ASSERT_EQ(show.Wait(), 0);
 
   // The cube's iterations: it stopped short of 300, and its last 64 faded down to black.
