@@ -12,8 +12,8 @@
 
 #include "data/embedded.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
 #include "machine_test_support.h"
+#include "scene_run_support.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/pc.h"
@@ -24,7 +24,6 @@
 #include "scenes/balls/ball_sprites.h"
 #include "scenes/balls/balls.h"
 #include "shell/keyboard_filter.h"
-#include "shell/random.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/video_modes.h"
@@ -132,27 +131,14 @@ void BallsOnly() {
 
 // The iterations 1, 2, ... and the closing 0, the scene run from the seed with the key script.
 std::vector<Iteration> RunBalls(const std::string& script, uint32_t seed) {
-  std::string error;
-  HostOptions options;
-  if (!script.empty()) {
-    const auto keys = ParseKeyScript(script, &error);
-    EXPECT_TRUE(keys.has_value()) << error;
-    if (keys) options.keys = *keys;
-  }
-  IterationRecorder host(options);
-  MachineConfig config;
-  config.host = &host;
-  VideoStartup();
-  RandomSeed = seed;
+  IterationRecorder host(KeyScriptOptions(script));
   // Their values at program start.
   BallFrameCount = 1000;
   MorphActive = false;
   MorphStepsLeft = 50;
   ShapeSelector = 1;
-  const int exitCode = RunProgram(config, BallsOnly);
-  EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
-  EXPECT_EQ(exitCode, 0);
-  std::vector<Iteration> its = host.iterations;
+  RunUnderHost(host, BallsOnly, seed);
+  const std::vector<Iteration>& its = host.iterations;
   for (size_t i = 0; i + 1 < its.size(); ++i) EXPECT_EQ(its[i].number, i + 1);
   if (!its.empty()) {
     EXPECT_EQ(its.back().number, 0u);

@@ -13,7 +13,6 @@
 
 #include "data/embedded.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/pc.h"
@@ -21,9 +20,9 @@
 #include "scenes/cube/cube.h"
 #include "scenes/cube/cube_scene.h"
 #include "scenes/wobble/wobble.h"
+#include "scene_run_support.h"
 #include "scratch_dir.h"
 #include "shell/keyboard_filter.h"
-#include "shell/random.h"
 #include "video/video_modes.h"
 
 namespace {
@@ -127,23 +126,10 @@ void CubeOnly() {
 
 // The iterations of both scenes, each list ending with the 0 that closes the loop.
 std::map<std::string, std::vector<Iteration>> RunScenes(void (*program)(), const std::string& script, uint32_t seed) {
-  std::string error;
-  HostOptions options;
-  if (!script.empty()) {
-    const auto keys = ParseKeyScript(script, &error);
-    EXPECT_TRUE(keys.has_value()) << error;
-    if (keys) options.keys = *keys;
-  }
-  IterationRecorder host(options);
-  MachineConfig config;
-  config.host = &host;
-  VideoStartup();
-  RandomSeed = seed;
+  IterationRecorder host(KeyScriptOptions(script));
   CubeFadeInCount = 64;  // their values at program start
   CubeEndCount = 300;
-  const int exitCode = RunProgram(config, program);
-  EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
-  EXPECT_EQ(exitCode, 0);
+  RunUnderHost(host, program, seed);
   return host.scenes;
 }
 
