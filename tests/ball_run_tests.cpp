@@ -92,13 +92,16 @@ struct Iteration {
   std::array<uint8_t, 93> colour{};  // BallColour by ball number
 };
 
-// The headless host, noting the machine and the scene's state as each iteration begins.
+// The headless host, noting the machine and the scene's state as each iteration begins. A
+// run still going after two virtual minutes (the scene takes under one) is stopped, and fails.
 class IterationRecorder : public HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
+  static constexpr uint64_t kDeadlineNs = 120'000'000'000;
   void OnFrame(const Frame& frame) override {
     HeadlessHost::OnFrame(frame);
     ++displayFrames;
+    if (frame.timeNs > kDeadlineNs) MachineRequestStop(99);
   }
   void OnSceneFrame(uint32_t iteration) override {
     HeadlessHost::OnSceneFrame(iteration);
