@@ -13,7 +13,6 @@
 #include "data/embedded.h"
 #include "host/headless_host.h"
 #include "machine_test_support.h"
-#include "scene_run_support.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/pc.h"
@@ -134,7 +133,7 @@ void BallsOnly() {
 
 // The iterations 1, 2, ... and the closing 0, the scene run from the seed with the key script.
 std::vector<Iteration> RunBalls(const std::string& script, uint32_t seed) {
-  IterationRecorder host(KeyScriptOptions(script));
+  IterationRecorder host(OptionsWithKeys(script));
   // Their values at program start.
   BallFrameCount = 1000;
   MorphActive = false;

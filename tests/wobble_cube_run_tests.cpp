@@ -13,6 +13,7 @@
 
 #include "data/embedded.h"
 #include "host/headless_host.h"
+#include "machine_test_support.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/pc.h"
@@ -20,7 +21,6 @@
 #include "scenes/cube/cube.h"
 #include "scenes/cube/cube_scene.h"
 #include "scenes/wobble/wobble.h"
-#include "scene_run_support.h"
 #include "scratch_dir.h"
 #include "shell/keyboard_filter.h"
 #include "text_file_support.h"
@@ -127,7 +127,7 @@ void CubeOnly() {
 
 // The iterations of both scenes, each list ending with the 0 that closes the loop.
 std::map<std::string, std::vector<Iteration>> RunScenes(void (*program)(), const std::string& script, uint32_t seed) {
-  IterationRecorder host(KeyScriptOptions(script));
+  IterationRecorder host(OptionsWithKeys(script));
   CubeFadeInCount = 64;  // their values at program start
   CubeEndCount = 300;
   RunUnderHost(host, program, seed);
@@ -247,14 +247,6 @@ struct LoggedFrame {
   Colours dac{};
 };
 
-std::string Field(const std::string& line, const std::string& key) {
-  const size_t at = line.find("\"" + key + "\":");
-  if (at == std::string::npos) return {};
-  size_t from = at + key.size() + 3;
-  if (line[from] == '"') return line.substr(from + 1, line.find('"', from + 1) - from - 1);
-  return line.substr(from, line.find_first_of(",}", from) - from);
-}
-
 std::vector<LoggedFrame> ShowFrameLog() {
   ScratchDir dir;
   const std::string log = dir.Path("t.jsonl");
@@ -263,12 +255,12 @@ std::vector<LoggedFrame> ShowFrameLog() {
   std::vector<LoggedFrame> frames;
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) {
-    if (Field(line, "frame").empty()) continue;
+    if (LogField(line, "frame").empty()) continue;
     LoggedFrame f;
-    f.scene = Field(line, "scene");
-    f.sceneFrame = std::stoi(Field(line, "scene_frame"));
-    f.us = std::stoull(Field(line, "t_us"));
-    const std::string hex = Field(line, "dac");
+    f.scene = LogField(line, "scene");
+    f.sceneFrame = std::stoi(LogField(line, "scene_frame"));
+    f.us = std::stoull(LogField(line, "t_us"));
+    const std::string hex = LogField(line, "dac");
     for (int k = 0; k < 768; ++k) f.dac[k] = static_cast<uint8_t>(std::stoi(hex.substr(2 * k, 2), nullptr, 16));
     frames.push_back(f);
   }
