@@ -1,5 +1,6 @@
 #include "host/headless_host.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -75,6 +76,9 @@ void HeadlessHost::OnFrame(const Frame& frame) {
     std::memcpy(shot.dac, frame.dac, sizeof shot.dac);
   }
   if (video != nullptr) AddVideoFrame(frame);
+  progress.Update(frame.timeNs, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                          std::chrono::steady_clock::now().time_since_epoch())
+                                                          .count()));
   schedule.FrameShown(frame.number, MachineNowNs());
 }
 
@@ -95,6 +99,7 @@ void HeadlessHost::OnStandardOutput(std::string_view text) {
 }
 
 bool HeadlessHost::Finish(int exitCode, std::string* error) {
+  progress.Done();
   if (pendingCarriageReturn) std::fputc('\r', stdout);
   if (!failure.empty()) {
     *error = failure;

@@ -9,6 +9,7 @@
 #include "host/frame_log.h"
 #include "host/options.h"
 #include "host/picture_fit.h"
+#include "host/progress_bar.h"
 #include "host/video_writer.h"
 #include "host/schedule.h"
 #include "platform/machine.h"
@@ -29,6 +30,8 @@ class HeadlessHost : public MachineHost {
   // After the program ended: writes the end of the log and reports moments never reached.
   bool Finish(int exitCode, std::string* error);
   uint64_t Frames() const { return frames; }
+  // A progress bar on stderr for a run of that length in virtual time.
+  void ShowProgress(uint64_t lengthNs) { progress = ProgressBar(lengthNs); }
 
  private:
   void Fail(const std::string& message);
@@ -52,6 +55,7 @@ class HeadlessHost : public MachineHost {
   PictureRect videoPlace;
   bool videoStarted = false;
   std::vector<Shot> takenShots;
+  ProgressBar progress{0};
   bool wantsPixels = false;
   bool pendingCarriageReturn = false;
   uint64_t frames = 0;

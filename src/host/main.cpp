@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/headless_host.h"
@@ -22,16 +24,49 @@ int Fail(const std::string& message) {
   return kHostErrorExit;
 }
 
-int RunHeadless(const HostOptions& options) {
-  HeadlessHost host(options);
-  std::string error;
-  if (!host.Open(&error)) return Fail(error);
+MachineConfig ConfigFor(const HostOptions& options, MachineHost* host) {
   MachineConfig config;
   if (options.machine != nullptr) config.profile = options.machine;
   if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
   config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
-  config.host = &host;
+  config.host = host;
   config.shortcuts = !options.noShortcuts;
+  return config;
+}
+
+// The run's length in virtual time, from a quick run without outputs in a child process (the
+// same options and keys make the same run), or 0 when it cannot be had.
+uint64_t RunLengthNs(const HostOptions& options) {
+  int ends[2];
+  if (pipe(ends) != 0) return 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+    HostOptions bare = options;
+    bare.tracePath.clear();
+    bare.videoPath.clear();
+    bare.shots.clear();
+    HeadlessHost host(bare);
+    RunProgram(ConfigFor(bare, &host), ShowMain);
+    const uint64_t length = MachineNowNs();
+    _exit(write(ends[1], &length, sizeof length) == sizeof length ? 0 : 1);
+  }
+  close(ends[1]);
+  uint64_t length = 0;
+  if (child < 0 || read(ends[0], &length, sizeof length) != sizeof length) length = 0;
+  close(ends[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return length;
+}
+
+int RunHeadless(const HostOptions& options) {
+  HeadlessHost host(options);
+  std::string error;
+  if (!options.videoPath.empty() && isatty(STDERR_FILENO)) host.ShowProgress(RunLengthNs(options));
+  if (!host.Open(&error)) return Fail(error);
+  const MachineConfig config = ConfigFor(options, &host);
   const auto wallStart = std::chrono::steady_clock::now();
   CatchStopSignals();
   const int exitCode = RunProgram(config, ShowMain);
