@@ -86,12 +86,18 @@ def cpu_share(command, env, settle, seconds, cwd=None):
         after, end = cpu_seconds(process.pid), time.perf_counter()
         return (after - before) / (end - at)
     finally:
+        stop(process)
+
+
+def stop(process):
+    try:
         os.killpg(process.pid, signal.SIGTERM)
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+        process.wait(timeout=10)
+    except ProcessLookupError:
+        process.wait()
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
 
 
 def ensure_dos_tools():
@@ -123,11 +129,14 @@ def window(seconds, scratch):
     with open(conf, "w") as out:
         out.write(f"[cpu]\ncore=normal\ncycles={DOS_CYCLES}\n[sdl]\noutput=surface\n[render]\nframeskip=0\n"
                   "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n")
-    display = f":{100 + os.getpid() % 100}"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Xvfb picks a free display and names it on the pipe.
+    reader, writer = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
+    os.close(writer)
+    with os.fdopen(reader) as named:
+        display = ":" + named.readline().strip()
     try:
-        time.sleep(1)
         env = {**os.environ, "DISPLAY": display, "SDL_AUDIODRIVER": "dummy"}
         dos = cpu_share(["dosbox", "-conf", conf, "-c", f"mount c {scratch}", "-c", "c:", "-c", "FLIP.COM"],
                         env, 3, seconds)

@@ -3,24 +3,22 @@
 // show produces, nor its virtual time: the whole show, with and without them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
-#include <sys/wait.h>
-
+#include "child_process_support.h"
 #include "scratch_dir.h"
 #include "text_file_support.h"
 
 namespace {
 
-// Runs the binary headless with these options; returns its summary line on stderr.
-std::string RunShow(const ScratchDir& dir, const std::string& options) {
-  const std::string err = dir.Path("stderr");
-  const std::string command = "'" UNCHAINED_BINARY "' --headless " + options + " PLAY >/dev/null 2>'" + err + "'";
-  const int status = std::system(WithDeadline(command, 1000).c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << options << ": " << ReadFile(err);
-  return ReadFile(err);
+constexpr int kDeadlineMs = 1'000'000;
+
+// The binary headless with these options, its summary line going to the file summary.
+ChildProcess StartShow(const std::string& options, const std::string& summary) {
+  const std::string command = "exec '" UNCHAINED_BINARY "' --headless " + options + " PLAY >/dev/null 2>'" + summary + "'";
+  return ChildProcess::Exec({"/bin/sh", "-c", command});
 }
 
 // "1694 display frames, 24.177 s virtual" from the summary line.
@@ -30,16 +28,20 @@ std::string FramesAndVirtualTime(const std::string& summary) {
   return match.str();
 }
 
+// The three runs go side by side: each is the whole show.
 TEST(Shortcuts, TheWholeShowIsTheSameWithoutThem) {
   ScratchDir dir;
-  const std::string fast = RunShow(dir, "--trace '" + dir.Path("fast.trace") + "'");
-  const std::string plain = RunShow(dir, "--no-shortcuts --trace '" + dir.Path("plain.trace") + "'");
-  const std::string untraced = RunShow(dir, "");
+  std::vector<ChildProcess> runs;
+  runs.push_back(StartShow("--trace '" + dir.Path("fast.trace") + "'", dir.Path("fast.err")));
+  runs.push_back(StartShow("--no-shortcuts --trace '" + dir.Path("plain.trace") + "'", dir.Path("plain.err")));
+  runs.push_back(StartShow("", dir.Path("untraced.err")));
+  for (ChildProcess& run : runs) EXPECT_EQ(run.Wait(kDeadlineMs), 0) << "run " << &run - runs.data();
   const std::string fastLog = ReadFile(dir.Path("fast.trace"));
   ASSERT_GT(fastLog.size(), 1000000u);  // the whole show, not an early end
   EXPECT_TRUE(fastLog == ReadFile(dir.Path("plain.trace"))) << "the frame logs differ";
-  EXPECT_EQ(FramesAndVirtualTime(fast), FramesAndVirtualTime(plain));
-  EXPECT_EQ(FramesAndVirtualTime(fast), FramesAndVirtualTime(untraced));
+  const std::string fast = FramesAndVirtualTime(ReadFile(dir.Path("fast.err")));
+  EXPECT_EQ(fast, FramesAndVirtualTime(ReadFile(dir.Path("plain.err"))));
+  EXPECT_EQ(fast, FramesAndVirtualTime(ReadFile(dir.Path("untraced.err"))));
 }
 
 }  // namespace
