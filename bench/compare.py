@@ -110,14 +110,18 @@ def ensure_dos_tools():
 
 
 def scenes(scratch):
+    """Each scene, in order, with its start in virtual seconds and how long the headless run
+    with pixels took to get there (what --from spends before the window shows it)."""
     trace = os.path.join(scratch, "scenes.trace")
-    timed([BINARY, "--headless", "--trace", trace, "PLAY"])
+    wall, err = timed([BINARY, "--headless", "--trace", trace, "PLAY"])
+    speed = virtual_seconds(err) / wall
     order = []
     with open(trace) as log:
         for line in log:
-            scene = json.loads(line).get("scene")
-            if scene and scene != "shell" and scene not in order:
-                order.append(scene)
+            entry = json.loads(line)
+            scene = entry.get("scene")
+            if scene and scene != "shell" and scene not in [s for s, _ in order]:
+                order.append((scene, entry["t_us"] / 1e6 / speed))
     return order
 
 
@@ -141,8 +145,8 @@ def window(seconds, scratch):
         dos = cpu_share(["dosbox", "-conf", conf, "-c", f"mount c {scratch}", "-c", "c:", "-c", "FLIP.COM"],
                         env, 3, seconds)
         rows = []
-        for scene in scenes(scratch):
-            share = cpu_share([BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2, seconds, cwd=scratch)
+        for scene, seek in scenes(scratch):
+            share = cpu_share([BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2 + 2 * seek, seconds, cwd=scratch)
             rows.append((scene, share))
         return dos, rows
     finally:
