@@ -1,0 +1,384 @@
+// The opening scene run as in the show, after the start-up steps it needs, recorded frame by
+// frame by the headless host: its palettes in order, the waits between them, the roll and the
+// white growth frame by frame, and an Esc pressed during it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/embedded.h"
+#include "host/frame_log.h"
+#include "host/headless_host.h"
+#include "host/key_script.h"
+#include "platform/bios_keyboard.h"
+#include "platform/pc.h"
+#include "rotation/rotation.h"
+#include "scenes/box/box.h"
+#include "scenes/dots/dots.h"
+#include "scenes/opening/opening.h"
+#include "shell/keyboard_filter.h"
+#include "shell/random.h"
+#include "video/picture.h"
+#include "video/video_modes.h"
+#include "video_test_support.h"
+
+namespace {
+
+using Colours = std::array<uint8_t, 768>;
+using Image = std::vector<uint8_t>;  // 320x200 colour indices
+
+constexpr uint64_t kMs = 1'000'000;
+// Far beyond the opening and the star flight together; past it the run is stopped and fails.
+constexpr uint64_t kDeadlineNs = 300'000 * kMs;
+constexpr int kStopped = 3;
+
+Colours Filled(uint8_t value, uint8_t entry0) {
+  Colours c;
+  c.fill(value);
+  c[0] = c[1] = c[2] = entry0;
+  return c;
+}
+const Colours kBlack = Filled(0, 0);
+const Colours kWhite = Filled(63, 0);  // every colour but 0
+
+// The title picture's own colours, the 768 bytes after its stream, in 6 bits.
+Colours TitleColours() {
+  Colours c{};
+  for (int k = 0; k < 768; ++k) c[k] = static_cast<uint8_t>(TitlePictureData[TitlePictureDataSize - 768 + k] >> 2);
+  return c;
+}
+
+uint8_t Grey(const Colours& c, int entry) {
+  return static_cast<uint8_t>((30 * c[3 * entry] + 59 * c[3 * entry + 1] + 11 * c[3 * entry + 2] + 50) / 100);
+}
+
+int Toward(int from, int to, int steps) { return from < to ? std::min(from + steps, to) : std::max(from - steps, to); }
+
+// Each step of the opening's fades up to the white flash, by phase.
+struct FadePhases {
+  std::vector<Colours> grey;       // the image in grey, the lettering black
+  std::vector<Colours> colour;     // grey to the image's colours
+  std::vector<Colours> lettering;  // the lettering in
+  std::vector<Colours> flash;      // two a step to white, the last step landing within 1
+};
+
+FadePhases FadeSteps() {
+  const Colours title = TitleColours();
+  FadePhases p;
+  for (int k = 1; k <= 63; ++k) {
+    Colours c{};
+    for (int e = 0; e <= 156; ++e) c[3 * e] = c[3 * e + 1] = c[3 * e + 2] = std::min<uint8_t>(static_cast<uint8_t>(k), Grey(title, e));
+    p.grey.push_back(c);
+  }
+  for (int k = 1; k <= 63; ++k) {
+    Colours c{};
+    for (int e = 0; e <= 156; ++e) {
+      for (int i = 0; i < 3; ++i) c[3 * e + i] = static_cast<uint8_t>(Toward(Grey(title, e), title[3 * e + i], k));
+    }
+    p.colour.push_back(c);
+  }
+  for (int k = 1; k <= 63; ++k) {
+    Colours c = title;
+    for (int j = 3 * 157; j < 768; ++j) c[j] = std::min<uint8_t>(static_cast<uint8_t>(k), title[j]);
+    p.lettering.push_back(c);
+  }
+  for (int k = 1; k <= 31; ++k) {
+    Colours c{};
+    for (int j = 0; j < 768; ++j) {
+      const int distance = std::abs(kWhite[j] - title[j]);
+      const int left = distance - 2 * (k - 1) <= 1 ? 0 : distance - 2 * k;
+      c[j] = static_cast<uint8_t>(kWhite[j] > title[j] ? kWhite[j] - left : kWhite[j] + left);
+    }
+    p.flash.push_back(c);
+  }
+  return p;
+}
+
+// All of them in order, then white; a step that changes nothing is not seen.
+std::vector<Colours> AllSteps(const FadePhases& p) {
+  std::vector<Colours> steps;
+  for (const auto* phase : {&p.grey, &p.colour, &p.lettering, &p.flash}) steps.insert(steps.end(), phase->begin(), phase->end());
+  steps.push_back(kWhite);
+  steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+  return steps;
+}
+
+struct Shown {
+  std::string scene;
+  uint32_t sceneFrame = 0;
+  uint64_t ns = 0;
+  Colours dac{};
+  uint64_t image = 0;  // FNV-1a of the colour indices
+  bool keyWaiting = false;
+  Image pixels;  // kept while the white palette or a wipe frame is shown
+};
+
+class OpeningRecorder : public HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  bool WantsPixels() const override { return true; }
+  void OnFrame(const Frame& frame) override {
+    HeadlessHost::OnFrame(frame);
+    Shown s;
+    s.scene = std::string(MachineScene());
+    s.sceneFrame = MachineSceneFrame();
+    s.ns = frame.timeNs;
+    std::memcpy(s.dac.data(), frame.dac, 768);
+    const std::span<const uint8_t> image(frame.image, static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
+    s.image = Fnv1a64(image);
+    s.keyWaiting = BiosKeyboardHasKey();
+    if (s.dac == kWhite || s.sceneFrame > 0) s.pixels.assign(image.begin(), image.end());
+    shown.push_back(std::move(s));
+    if (frame.timeNs > kDeadlineNs) MachineRequestStop(kStopped);
+  }
+  std::vector<Shown> shown;
+};
+
+void OpeningAfterStartUp() {
+  InstallKeyboardFilter();
+  RotationStartup();
+  PrepareDotScene();
+  PrepareBox();
+  TraceScene("opening");
+  OpeningScene();
+  TraceScene("shell");
+}
+
+std::vector<Shown> RunOpening(const std::string& script) {
+  std::string error;
+  HostOptions options;
+  if (!script.empty()) {
+    const auto keys = ParseKeyScript(script, &error);
+    EXPECT_TRUE(keys.has_value()) << error;
+    if (keys) options.keys = *keys;
+  }
+  OpeningRecorder host(options);
+  MachineConfig config;
+  config.host = &host;
+  VideoStartup();
+  RandomSeed = 0;
+  const int exitCode = RunProgram(config, OpeningAfterStartUp);
+  EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
+  EXPECT_EQ(exitCode, 0) << (exitCode == kStopped ? "still running at the deadline" : "");
+  return std::move(host.shown);
+}
+
+Image Title;
+
+void DecodeTitle() {
+  SetMode320x200();
+  Palette colours;
+  DecodePicture(TitlePictureData, colours, 0);
+  Title.resize(64000);
+  for (unsigned y = 0; y < 200; ++y) {
+    for (unsigned x = 0; x < 320; ++x) Title[y * 320 + x] = PagePixel(0, x, y);
+  }
+}
+
+const Image& TitlePixels() {
+  if (Title.empty()) {
+    MachineConfig config;
+    VideoStartup();
+    RunProgram(config, DecodeTitle);
+  }
+  return Title;
+}
+
+// The screen after the roll, the two black bands and j frames of the white growth.
+Image Grown(int j) {
+  Image image(64000, 0);
+  const Image& title = TitlePixels();
+  std::copy(title.begin() + 49 * 320, title.begin() + 150 * 320, image.begin() + 49 * 320);
+  for (int i = 0; i < j; ++i) {
+    std::fill_n(image.begin() + (49 - i) * 320, 320, 1);
+    std::fill_n(image.begin() + (149 + i) * 320, 320, 1);
+  }
+  return image;
+}
+
+// The index of the first frame from `from` on that shows these colours.
+size_t FirstWith(const std::vector<Shown>& shown, const Colours& dac, size_t from = 0) {
+  while (from < shown.size() && shown[from].dac != dac) ++from;
+  return from;
+}
+
+TEST(OpeningRun, WithoutKeysFadesRollsFlashesAndGrowsFrameByFrame) {
+  const std::vector<Shown> all = RunOpening("");
+  std::vector<Shown> shown;
+  for (const Shown& s : all) {
+    if (s.scene == "opening") shown.push_back(s);
+  }
+  const FadePhases phases = FadeSteps();
+  const std::vector<Colours> steps = AllSteps(phases);
+
+  // The colours of the opening's frames, each change once: up to the first grey step only black
+  // and what the mode set loads, then every fade step in order up to the white flash.
+  std::vector<Colours> seen;
+  for (const Shown& s : shown) {
+    if (seen.empty() || seen.back() != s.dac) seen.push_back(s.dac);
+  }
+  const auto grey = std::find(seen.begin(), seen.end(), steps.front());
+  ASSERT_NE(grey, seen.end()) << "the first step of the grey fade";
+  ASSERT_NE(grey, seen.begin());
+  EXPECT_EQ(*(grey - 1), kBlack);
+  ASSERT_GE(seen.end() - grey, static_cast<long>(steps.size()));
+  for (size_t k = 0; k < steps.size(); ++k) ASSERT_EQ(grey[static_cast<long>(k)], steps[k]) << "fade step " << k + 1;
+
+  // Until the lettering fades in, the picture is the title and its lettering colours are black.
+  const Colours title = TitleColours();
+  Colours greyed{}, coloured{};
+  for (int e = 0; e <= 156; ++e) {
+    greyed[3 * e] = greyed[3 * e + 1] = greyed[3 * e + 2] = Grey(title, e);
+    for (int i = 0; i < 3; ++i) coloured[3 * e + i] = title[3 * e + i];
+  }
+  EXPECT_EQ(phases.grey.back(), greyed);
+  EXPECT_EQ(phases.colour.back(), coloured);
+  EXPECT_EQ(phases.lettering.back(), title);
+  const size_t greyHeld = FirstWith(shown, greyed);
+  const size_t colourFrom = FirstWith(shown, phases.colour.front(), greyHeld);
+  const size_t colourHeld = FirstWith(shown, coloured, colourFrom);
+  const size_t letteringFrom = FirstWith(shown, phases.lettering.front(), colourHeld);
+  const size_t letteringHeld = FirstWith(shown, title, letteringFrom);
+  ASSERT_LT(letteringHeld, shown.size());
+  const uint64_t titleImage = Fnv1a64(TitlePixels());
+  for (size_t f = FirstWith(shown, phases.grey.front()); f < letteringFrom; ++f) {
+    EXPECT_EQ(shown[f].image, titleImage) << "frame " << f;
+    for (int j = 3 * 157; j < 768; ++j) ASSERT_EQ(shown[f].dac[j], 0) << "frame " << f;
+  }
+  // The waits: 1.5 s of grey, 1.5 s from the colour fade to the lettering, and 2.5 s more to the roll.
+  size_t rollFrom = letteringHeld + 1;
+  while (rollFrom < shown.size() && shown[rollFrom].image == shown[rollFrom - 1].image) ++rollFrom;
+  ASSERT_LT(rollFrom, shown.size());
+  EXPECT_NEAR(double(shown[colourFrom].ns - shown[greyHeld].ns) / kMs, 1500, 70);
+  EXPECT_NEAR(double(shown[letteringFrom].ns - shown[colourFrom].ns) / kMs, 1530, 60);
+  EXPECT_NEAR(double(shown[rollFrom].ns - shown[letteringFrom].ns) / kMs, 2530, 60);
+
+  // 49 frames of the roll with the whole picture's colours, then the flash.
+  const size_t flashFrom = FirstWith(shown, phases.flash.front(), rollFrom);
+  EXPECT_EQ(flashFrom - rollFrom, 49u);
+
+  // 50 frames of growth, each two white rows more, in white; the screen then is white but for
+  // row 199 and the black pixels of the image.
+  const Image first = Grown(1);
+  size_t growthFrom = flashFrom;
+  while (growthFrom < shown.size() && shown[growthFrom].pixels != first) ++growthFrom;
+  ASSERT_LE(growthFrom + 50, shown.size());
+  EXPECT_EQ(shown[growthFrom - 1].pixels, Grown(0));
+  for (int j = 1; j <= 50; ++j) {
+    const Shown& s = shown[growthFrom + static_cast<size_t>(j - 1)];
+    EXPECT_EQ(s.dac, kWhite) << "growth frame " << j;
+    ASSERT_EQ(s.pixels, Grown(j)) << "growth frame " << j;
+  }
+  const Image& grown = shown[growthFrom + 49].pixels;
+  const Image& picture = TitlePixels();
+  for (unsigned y = 0; y < 200; ++y) {
+    for (unsigned x = 0; x < 320; ++x) {
+      const bool dark = y == 199 || (y >= 50 && y <= 148 && picture[y * 320 + x] == 0);
+      ASSERT_EQ(grown[y * 320 + x] == 0, dark) << x << "," << y;
+    }
+  }
+}
+
+// The white palette after k steps toward the scene's colours, one a step, each component
+// stopping within 1 of its target.
+Colours Nudged(const Colours& target, int k) {
+  Colours c{};
+  for (int j = 0; j < 768; ++j) {
+    const int from = kWhite[j];
+    const int to = target[j];
+    c[j] = static_cast<uint8_t>(from > to + 1 ? std::max(from - k, to + 1) : from < to - 1 ? std::min(from + k, to - 1) : from);
+  }
+  return c;
+}
+
+// Upper halves of the 40-row bands from the right, lower halves from the left, 5 columns a frame.
+bool WipedAfter(unsigned x, unsigned y, int frames) {
+  return y % 40 < 20 ? static_cast<int>(x) >= 320 - 5 * frames : static_cast<int>(x) < 5 * frames;
+}
+
+TEST(OpeningRun, WipeOverSingleStarFramesThenTheFullFlight) {
+  const std::vector<Shown> shown = RunOpening("");
+  Colours dots;
+  std::memcpy(dots.data(), DotPalette.data(), 768);
+  size_t wipeFrom = 0;
+  while (wipeFrom < shown.size() && !(shown[wipeFrom].scene == "opening" && shown[wipeFrom].sceneFrame == 1)) ++wipeFrom;
+  ASSERT_LT(wipeFrom, shown.size());
+  // Every wipe frame is shown, in order; the page on screen is white where the wipe has not
+  // been, so no star is ever drawn over white, and stars appear in the wiped stripes.
+  size_t f = wipeFrom;
+  for (int k = 1; k <= 64; ++k) {
+    ASSERT_LT(f, shown.size());
+    ASSERT_EQ(shown[f].sceneFrame, static_cast<uint32_t>(k));
+    unsigned stars = 0;
+    for (; f < shown.size() && shown[f].sceneFrame == static_cast<uint32_t>(k); ++f) {
+      const Shown& s = shown[f];
+      ASSERT_EQ(s.scene, "opening");
+      EXPECT_EQ(s.dac, Nudged(dots, k - 1)) << "wipe frame " << k;
+      for (unsigned y = 0; y < 200; ++y) {
+        for (unsigned x = 0; x < 320; ++x) {
+          const uint8_t pixel = s.pixels[y * 320 + x];
+          if (!WipedAfter(x, y, k - 1)) {
+            ASSERT_EQ(pixel, 1) << "wipe frame " << k << " at " << x << "," << y;
+          }
+          if (WipedAfter(x, y, k - 2)) stars += pixel != 0;
+        }
+      }
+    }
+    if (k > 32) {
+      EXPECT_GT(stars, 0u) << "wipe frame " << k;
+    }
+  }
+  // After the wipe the palette is within 1 of the scene's, which the flight then loads itself.
+  ASSERT_LT(f + 1, shown.size());
+  EXPECT_EQ(shown[f].scene, "opening");
+  EXPECT_EQ(shown[f].sceneFrame, 0u);
+  for (int j = 0; j < 768; ++j) EXPECT_LE(std::abs(shown[f].dac[j] - dots[j]), 1) << "component " << j;
+  EXPECT_EQ(shown[f + 1].scene, "dots");
+  EXPECT_EQ(shown[f + 1].dac, dots);
+  // The whole flight: every one of its 1915 frames, then the end of its loop, and black.
+  uint32_t next = 1;
+  for (++f; f < shown.size() && shown[f].scene == "dots" && shown[f].sceneFrame != 0; ++f) {
+    if (shown[f].sceneFrame == next) ++next;
+    ASSERT_EQ(shown[f].sceneFrame, next - 1) << "display frame " << f;
+  }
+  EXPECT_EQ(next - 1, 1915u);
+  ASSERT_LT(f, shown.size());
+  EXPECT_EQ(shown.back().dac, kBlack);
+}
+
+TEST(OpeningRun, EscAnyTimeWaitsForTheFlightsFirstFrameWhichEndsIt) {
+  for (const char* script : {"esc@0", "esc@opening+1s", "esc@opening+7.2s", "esc@opening#32"}) {
+    const std::vector<Shown> shown = RunOpening(script);
+    std::vector<uint32_t> wipe;
+    bool pressed = false;
+    size_t f = 0;
+    for (; f < shown.size() && shown[f].scene != "dots"; ++f) {
+      if (pressed) {
+        EXPECT_TRUE(shown[f].keyWaiting) << script << ": read in the opening, display frame " << f;
+      }
+      pressed = pressed || shown[f].keyWaiting;
+      if (shown[f].scene == "opening" && shown[f].sceneFrame > 0 && (wipe.empty() || wipe.back() != shown[f].sceneFrame)) {
+        wipe.push_back(shown[f].sceneFrame);
+      }
+    }
+    ASSERT_EQ(wipe.size(), 64u) << script << ": the opening is not shortened";
+    EXPECT_EQ(wipe.back(), 64u) << script;
+    ASSERT_LT(f + 1, shown.size()) << script;
+    EXPECT_TRUE(pressed) << script;
+    EXPECT_EQ(shown[f].sceneFrame, 1u) << script;
+    EXPECT_TRUE(shown[f].keyWaiting) << script;
+    // The key step of that first frame takes it, and the flight ends with it.
+    for (++f; f < shown.size() && shown[f].scene == "dots"; ++f) {
+      EXPECT_LE(shown[f].sceneFrame, 1u) << script << ": one frame only";
+      if (shown[f].sceneFrame == 0) {
+        EXPECT_FALSE(shown[f].keyWaiting) << script;
+      }
+    }
+  }
+}
+
+}  // namespace
