@@ -35,6 +35,7 @@ constexpr uint64_t kMs = 1'000'000;
 // Far beyond the opening and the star flight together; past it the run is stopped and fails.
 constexpr uint64_t kDeadlineNs = 300'000 * kMs;
 constexpr int kStopped = 3;
+constexpr int kStoppedAtFlight = 4;
 
 Colours Filled(uint8_t value, uint8_t entry0) {
   Colours c;
@@ -132,9 +133,11 @@ class OpeningRecorder : public HeadlessHost {
     s.image = Fnv1a64(image);
     s.keyWaiting = BiosKeyboardHasKey();
     if (s.dac == kWhite || s.sceneFrame > 0) s.pixels.assign(image.begin(), image.end());
+    if (stopAtFlight && s.scene == "dots") MachineRequestStop(kStoppedAtFlight);
     shown.push_back(std::move(s));
     if (frame.timeNs > kDeadlineNs) MachineRequestStop(kStopped);
   }
+  bool stopAtFlight = false;
   std::vector<Shown> shown;
 };
 
@@ -148,7 +151,8 @@ void OpeningAfterStartUp() {
   TraceScene("shell");
 }
 
-std::vector<Shown> RunOpening(const std::string& script) {
+// The frames of the opening, and of the flight's full run unless stopAtFlight.
+std::vector<Shown> RunOpening(const std::string& script, bool stopAtFlight) {
   std::string error;
   HostOptions options;
   if (!script.empty()) {
@@ -157,13 +161,14 @@ std::vector<Shown> RunOpening(const std::string& script) {
     if (keys) options.keys = *keys;
   }
   OpeningRecorder host(options);
+  host.stopAtFlight = stopAtFlight;
   MachineConfig config;
   config.host = &host;
   VideoStartup();
   RandomSeed = 0;
   const int exitCode = RunProgram(config, OpeningAfterStartUp);
   EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
-  EXPECT_EQ(exitCode, 0) << (exitCode == kStopped ? "still running at the deadline" : "");
+  EXPECT_EQ(exitCode, stopAtFlight ? kStoppedAtFlight : 0) << (exitCode == kStopped ? "still running at the deadline" : "");
   return std::move(host.shown);
 }
 
@@ -207,7 +212,7 @@ size_t FirstWith(const std::vector<Shown>& shown, const Colours& dac, size_t fro
 }
 
 TEST(OpeningRun, WithoutKeysFadesRollsFlashesAndGrowsFrameByFrame) {
-  const std::vector<Shown> all = RunOpening("");
+  const std::vector<Shown> all = RunOpening("", true);
   std::vector<Shown> shown;
   for (const Shown& s : all) {
     if (s.scene == "opening") shown.push_back(s);
@@ -301,7 +306,7 @@ bool WipedAfter(unsigned x, unsigned y, int frames) {
 }
 
 TEST(OpeningRun, WipeOverSingleStarFramesThenTheFullFlight) {
-  const std::vector<Shown> shown = RunOpening("");
+  const std::vector<Shown> shown = RunOpening("", false);
   Colours dots;
   std::memcpy(dots.data(), DotPalette.data(), 768);
   size_t wipeFrom = 0;
@@ -352,7 +357,7 @@ TEST(OpeningRun, WipeOverSingleStarFramesThenTheFullFlight) {
 
 TEST(OpeningRun, EscAnyTimeWaitsForTheFlightsFirstFrameWhichEndsIt) {
   for (const char* script : {"esc@0", "esc@opening+1s", "esc@opening+7.2s", "esc@opening#32"}) {
-    const std::vector<Shown> shown = RunOpening(script);
+    const std::vector<Shown> shown = RunOpening(script, false);
     std::vector<uint32_t> wipe;
     bool pressed = false;
     size_t f = 0;
