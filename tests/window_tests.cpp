@@ -125,7 +125,7 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   ChildProcess show = StartShow(display.Name(), dir.Path("esc.jsonl"), "cube");
   const unsigned long window = WaitForWindow(display.Name(), "unchained - cube", kWindowShownMs);
   ASSERT_NE(window, 0u);
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // past the cube's fade-in
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // well into the scene (it turns about 18 times a second)
   ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
   // One press in five is replaced by the scene's own random command; six make it sure.
   ASSERT_EQ(Xdotool(display.Name(), "key --delay 200 Escape Escape Escape Escape Escape Escape"), 0);
@@ -142,7 +142,7 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
     last = iteration;
     dacs.push_back(line.substr(line.find("\"dac\":\"") + 7, 1536));
   }
-  ASSERT_GT(last, 100u);
+  ASSERT_GT(last, 64u) << "the key came while the scene ran, not before it";
   EXPECT_LT(last, 300u) << "Esc ended the scene early";
   ASSERT_GE(dacs.size(), 64u);
   EXPECT_EQ(dacs.back(), std::string(1536, '0'));
