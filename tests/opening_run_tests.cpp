@@ -118,6 +118,18 @@ struct Shown {
   Image pixels;  // kept while the white palette or a wipe frame is shown
 };
 
+// A frame-loop iteration as it starts.
+struct Iteration {
+  std::string scene;
+  uint32_t number = 0;
+  bool keyWaiting = false;
+};
+
+struct Recording {
+  std::vector<Shown> shown;
+  std::vector<Iteration> iterations;
+};
+
 class OpeningRecorder : public HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
@@ -134,11 +146,15 @@ class OpeningRecorder : public HeadlessHost {
     s.keyWaiting = BiosKeyboardHasKey();
     if (s.dac == kWhite || s.sceneFrame > 0) s.pixels.assign(image.begin(), image.end());
     if (stopAtFlight && s.scene == "dots") MachineRequestStop(kStoppedAtFlight);
-    shown.push_back(std::move(s));
+    run.shown.push_back(std::move(s));
     if (frame.timeNs > kDeadlineNs) MachineRequestStop(kStopped);
   }
+  void OnSceneFrame(uint32_t iteration) override {
+    HeadlessHost::OnSceneFrame(iteration);
+    run.iterations.push_back({std::string(MachineScene()), iteration, BiosKeyboardHasKey()});
+  }
   bool stopAtFlight = false;
-  std::vector<Shown> shown;
+  Recording run;
 };
 
 void OpeningAfterStartUp() {
@@ -152,7 +168,7 @@ void OpeningAfterStartUp() {
 }
 
 // The frames of the opening, and of the flight's full run unless stopAtFlight.
-std::vector<Shown> RunOpening(const std::string& script, bool stopAtFlight) {
+Recording RunOpening(const std::string& script, bool stopAtFlight) {
   std::string error;
   HostOptions options;
   if (!script.empty()) {
@@ -169,7 +185,7 @@ std::vector<Shown> RunOpening(const std::string& script, bool stopAtFlight) {
   const int exitCode = RunProgram(config, OpeningAfterStartUp);
   EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
   EXPECT_EQ(exitCode, stopAtFlight ? kStoppedAtFlight : 0) << (exitCode == kStopped ? "still running at the deadline" : "");
-  return std::move(host.shown);
+  return std::move(host.run);
 }
 
 Image Title;
@@ -212,9 +228,9 @@ size_t FirstWith(const std::vector<Shown>& shown, const Colours& dac, size_t fro
 }
 
 TEST(OpeningRun, WithoutKeysFadesRollsFlashesAndGrowsFrameByFrame) {
-  const std::vector<Shown> all = RunOpening("", true);
+  const Recording run = RunOpening("", true);
   std::vector<Shown> shown;
-  for (const Shown& s : all) {
+  for (const Shown& s : run.shown) {
     if (s.scene == "opening") shown.push_back(s);
   }
   const FadePhases phases = FadeSteps();
@@ -266,24 +282,32 @@ TEST(OpeningRun, WithoutKeysFadesRollsFlashesAndGrowsFrameByFrame) {
   const size_t flashFrom = FirstWith(shown, phases.flash.front(), rollFrom);
   EXPECT_EQ(flashFrom - rollFrom, 49u);
 
-  // 50 frames of growth, each two white rows more, in white; the screen then is white but for
-  // row 199 and the black pixels of the image.
+  // 50 frames of growth, each two white rows more, in white. The flight's start fills both
+  // pages with colour 1 right after the last two rows, ahead of the beam, so the 50th frame
+  // shows only that those rows are white too.
   const Image first = Grown(1);
   size_t growthFrom = flashFrom;
   while (growthFrom < shown.size() && shown[growthFrom].pixels != first) ++growthFrom;
   ASSERT_LE(growthFrom + 50, shown.size());
   EXPECT_EQ(shown[growthFrom - 1].pixels, Grown(0));
-  for (int j = 1; j <= 50; ++j) {
+  for (int j = 1; j <= 49; ++j) {
     const Shown& s = shown[growthFrom + static_cast<size_t>(j - 1)];
     EXPECT_EQ(s.dac, kWhite) << "growth frame " << j;
     ASSERT_EQ(s.pixels, Grown(j)) << "growth frame " << j;
   }
-  const Image& grown = shown[growthFrom + 49].pixels;
+  const Shown& last = shown[growthFrom + 49];
+  EXPECT_EQ(last.dac, kWhite);
+  // So the screen is white but for row 199 and the black pixels of the image.
+  const Image& before = shown[growthFrom + 48].pixels;
   const Image& picture = TitlePixels();
   for (unsigned y = 0; y < 200; ++y) {
     for (unsigned x = 0; x < 320; ++x) {
+      const bool toCome = y == 0 || y == 198;
       const bool dark = y == 199 || (y >= 50 && y <= 148 && picture[y * 320 + x] == 0);
-      ASSERT_EQ(grown[y * 320 + x] == 0, dark) << x << "," << y;
+      ASSERT_EQ(before[y * 320 + x] == 0, dark || toCome) << x << "," << y;
+      if (toCome) {
+        ASSERT_EQ(last.pixels[y * 320 + x], 1) << x << "," << y;
+      }
     }
   }
 }
@@ -305,16 +329,42 @@ bool WipedAfter(unsigned x, unsigned y, int frames) {
   return y % 40 < 20 ? static_cast<int>(x) >= 320 - 5 * frames : static_cast<int>(x) < 5 * frames;
 }
 
+// Each component lies between those of two palettes.
+bool Between(const Colours& dac, const Colours& a, const Colours& b) {
+  for (int j = 0; j < 768; ++j) {
+    if (dac[j] < std::min(a[j], b[j]) || dac[j] > std::max(a[j], b[j])) return false;
+  }
+  return true;
+}
+
+// The numbers of a scene's frame-loop iterations, in order.
+std::vector<uint32_t> IterationsOf(const Recording& run, const std::string& scene) {
+  std::vector<uint32_t> numbers;
+  for (const Iteration& i : run.iterations) {
+    if (i.scene == scene) numbers.push_back(i.number);
+  }
+  return numbers;
+}
+
+// 1, 2, ... n, then 0.
+std::vector<uint32_t> Counted(uint32_t n) {
+  std::vector<uint32_t> numbers;
+  for (uint32_t i = 1; i <= n; ++i) numbers.push_back(i);
+  numbers.push_back(0);
+  return numbers;
+}
+
 TEST(OpeningRun, WipeOverSingleStarFramesThenTheFullFlight) {
-  const std::vector<Shown> shown = RunOpening("", false);
+  const Recording run = RunOpening("", false);
+  const std::vector<Shown>& shown = run.shown;
   Colours dots;
   std::memcpy(dots.data(), DotPalette.data(), 768);
-  size_t wipeFrom = 0;
-  while (wipeFrom < shown.size() && !(shown[wipeFrom].scene == "opening" && shown[wipeFrom].sceneFrame == 1)) ++wipeFrom;
-  ASSERT_LT(wipeFrom, shown.size());
-  // Every wipe frame is shown, in order; the page on screen is white where the wipe has not
-  // been, so no star is ever drawn over white, and stars appear in the wiped stripes.
-  size_t f = wipeFrom;
+  EXPECT_EQ(IterationsOf(run, "opening"), Counted(64));
+  size_t f = 0;
+  while (f < shown.size() && !(shown[f].scene == "opening" && shown[f].sceneFrame == 1)) ++f;
+  // Every wipe frame is shown, in order. Where the wipe has not been the page on screen is
+  // white, so no star is ever drawn over white; the stars show in the wiped stripes. A frame
+  // completed while a wipe step and its palette step are under way shows part of them.
   for (int k = 1; k <= 64; ++k) {
     ASSERT_LT(f, shown.size());
     ASSERT_EQ(shown[f].sceneFrame, static_cast<uint32_t>(k));
@@ -322,11 +372,11 @@ TEST(OpeningRun, WipeOverSingleStarFramesThenTheFullFlight) {
     for (; f < shown.size() && shown[f].sceneFrame == static_cast<uint32_t>(k); ++f) {
       const Shown& s = shown[f];
       ASSERT_EQ(s.scene, "opening");
-      EXPECT_EQ(s.dac, Nudged(dots, k - 1)) << "wipe frame " << k;
+      EXPECT_TRUE(Between(s.dac, Nudged(dots, k - 1), Nudged(dots, k))) << "wipe frame " << k;
       for (unsigned y = 0; y < 200; ++y) {
         for (unsigned x = 0; x < 320; ++x) {
           const uint8_t pixel = s.pixels[y * 320 + x];
-          if (!WipedAfter(x, y, k - 1)) {
+          if (!WipedAfter(x, y, k)) {
             ASSERT_EQ(pixel, 1) << "wipe frame " << k << " at " << x << "," << y;
           }
           if (WipedAfter(x, y, k - 2)) stars += pixel != 0;
@@ -344,45 +394,40 @@ TEST(OpeningRun, WipeOverSingleStarFramesThenTheFullFlight) {
   for (int j = 0; j < 768; ++j) EXPECT_LE(std::abs(shown[f].dac[j] - dots[j]), 1) << "component " << j;
   EXPECT_EQ(shown[f + 1].scene, "dots");
   EXPECT_EQ(shown[f + 1].dac, dots);
-  // The whole flight: every one of its 1915 frames, then the end of its loop, and black.
+  // The whole flight, every one of its frames shown, and black at its end.
+  EXPECT_EQ(IterationsOf(run, "dots"), Counted(1915));
   uint32_t next = 1;
   for (++f; f < shown.size() && shown[f].scene == "dots" && shown[f].sceneFrame != 0; ++f) {
     if (shown[f].sceneFrame == next) ++next;
     ASSERT_EQ(shown[f].sceneFrame, next - 1) << "display frame " << f;
   }
   EXPECT_EQ(next - 1, 1915u);
-  ASSERT_LT(f, shown.size());
   EXPECT_EQ(shown.back().dac, kBlack);
 }
 
 TEST(OpeningRun, EscAnyTimeWaitsForTheFlightsFirstFrameWhichEndsIt) {
   for (const char* script : {"esc@0", "esc@opening+1s", "esc@opening+7.2s", "esc@opening#32"}) {
-    const std::vector<Shown> shown = RunOpening(script, false);
-    std::vector<uint32_t> wipe;
+    const Recording run = RunOpening(script, false);
+    EXPECT_EQ(IterationsOf(run, "opening"), Counted(64)) << script << ": the opening is not shortened";
     bool pressed = false;
-    size_t f = 0;
-    for (; f < shown.size() && shown[f].scene != "dots"; ++f) {
+    for (const Shown& s : run.shown) {
+      if (s.scene != "opening") continue;
       if (pressed) {
-        EXPECT_TRUE(shown[f].keyWaiting) << script << ": read in the opening, display frame " << f;
+        ASSERT_TRUE(s.keyWaiting) << script << ": read in the opening, display frame " << &s - run.shown.data();
       }
-      pressed = pressed || shown[f].keyWaiting;
-      if (shown[f].scene == "opening" && shown[f].sceneFrame > 0 && (wipe.empty() || wipe.back() != shown[f].sceneFrame)) {
-        wipe.push_back(shown[f].sceneFrame);
-      }
+      pressed = pressed || s.keyWaiting;
     }
-    ASSERT_EQ(wipe.size(), 64u) << script << ": the opening is not shortened";
-    EXPECT_EQ(wipe.back(), 64u) << script;
-    ASSERT_LT(f + 1, shown.size()) << script;
     EXPECT_TRUE(pressed) << script;
-    EXPECT_EQ(shown[f].sceneFrame, 1u) << script;
-    EXPECT_TRUE(shown[f].keyWaiting) << script;
-    // The key step of that first frame takes it, and the flight ends with it.
-    for (++f; f < shown.size() && shown[f].scene == "dots"; ++f) {
-      EXPECT_LE(shown[f].sceneFrame, 1u) << script << ": one frame only";
-      if (shown[f].sceneFrame == 0) {
-        EXPECT_FALSE(shown[f].keyWaiting) << script;
-      }
+    // The key step of the flight's first frame takes it, and the flight ends with that frame.
+    std::vector<Iteration> flight;
+    for (const Iteration& i : run.iterations) {
+      if (i.scene == "dots") flight.push_back(i);
     }
+    ASSERT_EQ(flight.size(), 2u) << script;
+    EXPECT_EQ(flight[0].number, 1u);
+    EXPECT_TRUE(flight[0].keyWaiting) << script;
+    EXPECT_EQ(flight[1].number, 0u);
+    EXPECT_FALSE(flight[1].keyWaiting) << script;
   }
 }
 
