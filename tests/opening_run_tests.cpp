@@ -115,7 +115,7 @@ struct Shown {
   Colours dac{};
   uint64_t image = 0;  // FNV-1a of the colour indices
   bool keyWaiting = false;
-  Image pixels;  // kept while the white palette or a wipe frame is shown
+  Image pixels;  // kept for the opening's frames
 };
 
 // A frame-loop iteration as it starts.
@@ -144,7 +144,7 @@ class OpeningRecorder : public HeadlessHost {
     const std::span<const uint8_t> image(frame.image, static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
     s.image = Fnv1a64(image);
     s.keyWaiting = BiosKeyboardHasKey();
-    if (s.dac == kWhite || s.sceneFrame > 0) s.pixels.assign(image.begin(), image.end());
+    if (s.scene == "opening") s.pixels.assign(image.begin(), image.end());
     if (stopAtFlight && s.scene == "dots") MachineRequestStop(kStoppedAtFlight);
     run.shown.push_back(std::move(s));
     if (frame.timeNs > kDeadlineNs) MachineRequestStop(kStopped);
@@ -229,15 +229,12 @@ size_t FirstWith(const std::vector<Shown>& shown, const Colours& dac, size_t fro
 
 TEST(OpeningRun, WithoutKeysFadesRollsFlashesAndGrowsFrameByFrame) {
   const Recording run = RunOpening("", true);
-  std::vector<Shown> shown;
-  for (const Shown& s : run.shown) {
-    if (s.scene == "opening") shown.push_back(s);
-  }
+  const std::vector<Shown>& shown = run.shown;
   const FadePhases phases = FadeSteps();
   const std::vector<Colours> steps = AllSteps(phases);
 
-  // The colours of the opening's frames, each change once: up to the first grey step only black
-  // and what the mode set loads, then every fade step in order up to the white flash.
+  // The colours of the frames, each change once: just before the first grey step black, then
+  // every fade step in order up to the white flash.
   std::vector<Colours> seen;
   for (const Shown& s : shown) {
     if (seen.empty() || seen.back() != s.dac) seen.push_back(s.dac);
