@@ -17,6 +17,10 @@
 
 namespace {
 
+// Windows come and go while the tree is walked (SDL replaces its first window while it sets
+// up): a request about a window that is gone is an error to ignore, not a reason to exit.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 bool Matches(std::string_view title, std::string_view prefix, std::string_view excluded) {
   return title.starts_with(prefix) && (excluded.empty() || !title.starts_with(excluded));
 }
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
   }
   Display* x = XOpenDisplay(argv[1]);
   if (x == nullptr) return 1;
+  XSetErrorHandler(IgnoreError);
   const std::string command = argv[2];
   int result = 2;
   if (command == "wait" && (argc == 5 || argc == 6)) result = Wait(x, argv[3], std::atoi(argv[4]), argc == 6 ? argv[5] : "");

@@ -4,6 +4,7 @@
 
 #include "platform/pc.h"
 #include "rotation/facing.h"
+#include "shell/arithmetic.h"
 #include "video/primitives.h"
 #include "video/vga_ports.h"
 #include "video/video_modes.h"
@@ -18,14 +19,6 @@ constexpr uint8_t kSpanRightMask[4] = {0x01, 0x03, 0x07, 0x0F};
 
 void SetMapMaskData(uint8_t mask) { PortOut(kSequencerIndex + 1, mask); }
 
-// Where the edge from a to b crosses row, if it does; horizontal edges never count.
-bool EdgeCrossing(const ScreenPoint& a, const ScreenPoint& b, int16_t row, int16_t* x) {
-  if ((a.y < row && b.y < row) || (a.y > row && b.y > row) || a.y == b.y) return false;
-  const int32_t product = int32_t{static_cast<int16_t>(b.x - a.x)} * static_cast<int16_t>(row - a.y);
-  *x = static_cast<int16_t>(static_cast<int16_t>(product / static_cast<int16_t>(b.y - a.y)) + a.x);
-  return true;
-}
-
 void FillQuadRow(const ScreenPoint* corners, int16_t row, uint8_t colour) {
   int16_t left = 320;
   int16_t right = -1;
@@ -34,7 +27,7 @@ void FillQuadRow(const ScreenPoint* corners, int16_t row, uint8_t colour) {
     const ScreenPoint& a = corners[(e + 3) % 4];
     const ScreenPoint& b = corners[e];
     int16_t x = 0;
-    if (!EdgeCrossing(a, b, row, &x)) continue;
+    if (!EdgeCrossing(a.x, a.y, b.x, b.y, row, &x)) continue;
     if (x < left) left = x;
     if (x >= right) right = x;
   }
