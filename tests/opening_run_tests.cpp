@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "data/embedded.h"
+#include "dots_test_support.h"
 #include "host/frame_log.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
+#include "machine_test_support.h"
 #include "platform/bios_keyboard.h"
 #include "platform/pc.h"
 #include "rotation/rotation.h"
 #include "scenes/box/box.h"
+#include "scenes/box/box_frame.h"
 #include "scenes/dots/dots.h"
 #include "scenes/opening/opening.h"
 #include "shell/keyboard_filter.h"
@@ -169,20 +171,17 @@ void OpeningAfterStartUp() {
 
 // The frames of the opening, and of the flight's full run unless stopAtFlight.
 Recording RunOpening(const std::string& script, bool stopAtFlight) {
-  std::string error;
-  HostOptions options;
-  if (!script.empty()) {
-    const auto keys = ParseKeyScript(script, &error);
-    EXPECT_TRUE(keys.has_value()) << error;
-    if (keys) options.keys = *keys;
-  }
-  OpeningRecorder host(options);
+  OpeningRecorder host(OptionsWithKeys(script));
   host.stopAtFlight = stopAtFlight;
   MachineConfig config;
   config.host = &host;
   VideoStartup();
   RandomSeed = 0;
+  DotProgramStartValues();  // the flight's and the box's variables as the program starts
+  BoxHandedOnEsc = false;
+  BoxFadeCount = 63;
   const int exitCode = RunProgram(config, OpeningAfterStartUp);
+  std::string error;
   EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
   EXPECT_EQ(exitCode, stopAtFlight ? kStoppedAtFlight : 0) << (exitCode == kStopped ? "still running at the deadline" : "");
   return std::move(host.run);
@@ -360,28 +359,33 @@ TEST(OpeningRun, WipeOverSingleStarFramesThenTheFullFlight) {
   size_t f = 0;
   while (f < shown.size() && !(shown[f].scene == "opening" && shown[f].sceneFrame == 1)) ++f;
   // Every wipe frame is shown, in order. Where the wipe has not been the page on screen is
-  // white, so no star is ever drawn over white; the stars show in the wiped stripes. A frame
-  // completed while a wipe step and its palette step are under way shows part of them.
+  // white, so no star is ever drawn over white; the stars show in the wiped stripes, where
+  // colour 1 is left only to the dimmest stars. A frame completed while a wipe step and its
+  // palette step are under way shows part of them.
   for (int k = 1; k <= 64; ++k) {
     ASSERT_LT(f, shown.size());
     ASSERT_EQ(shown[f].sceneFrame, static_cast<uint32_t>(k));
-    unsigned stars = 0;
     for (; f < shown.size() && shown[f].sceneFrame == static_cast<uint32_t>(k); ++f) {
       const Shown& s = shown[f];
       ASSERT_EQ(s.scene, "opening");
       EXPECT_TRUE(Between(s.dac, Nudged(dots, k - 1), Nudged(dots, k))) << "wipe frame " << k;
+      unsigned stars = 0;
+      unsigned ones = 0;
       for (unsigned y = 0; y < 200; ++y) {
         for (unsigned x = 0; x < 320; ++x) {
           const uint8_t pixel = s.pixels[y * 320 + x];
           if (!WipedAfter(x, y, k)) {
             ASSERT_EQ(pixel, 1) << "wipe frame " << k << " at " << x << "," << y;
+          } else if (WipedAfter(x, y, k - 2)) {
+            stars += pixel > 1;
+            ones += pixel == 1;
           }
-          if (WipedAfter(x, y, k - 2)) stars += pixel != 0;
         }
       }
-    }
-    if (k > 32) {
-      EXPECT_GT(stars, 0u) << "wipe frame " << k;
+      EXPECT_LE(ones + stars, 502u) << "wipe frame " << k;
+      if (k > 32) {
+        EXPECT_GT(stars, 0u) << "wipe frame " << k;
+      }
     }
   }
   // After the wipe the palette is within 1 of the scene's, which the flight then loads itself.
