@@ -1,0 +1,179 @@
+// The page around the show: the click that starts it, the canvas it is drawn on, the keys
+// it is given, fullscreen, and the frame log on offer. Settings come from the address:
+//   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  (as the program's options)
+//   ?headless     virtual time only, as fast as the page allows
+//   ?trace[=N]    keep the frame log of the first N frames (all when no N), offered when the show ends
+"use strict";
+
+const canvas = document.getElementById("screen");
+const overlay = document.getElementById("overlay");
+const logLink = document.getElementById("log");
+const settings = new URLSearchParams(location.search);
+const optionNames = ["keys", "machine", "time-of-day", "from"];
+
+// The raster is drawn at its own size, enlarged by whole multiples without smoothing into
+// the visible canvas, and the browser's smooth scaling does the rest: sharp pixels, no shimmer.
+const source = document.createElement("canvas");
+const sourceContext = source.getContext("2d");
+const screenContext = canvas.getContext("2d", { alpha: false });
+
+const page = {
+  started: false,
+  startMs: 0,
+  firstFrameMs: null,  // from the click to the first picture on screen
+  drawn: 0,
+  exitCode: null,      // the program's, once the show has ended
+  error: null,
+  picture: null,       // the newest picture: where its pixels are and where its active area lies
+  fresh: false,
+  layoutKey: "",
+
+  stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight) {
+    this.picture = { rgba, width, height, activeX, activeY, activeWidth, activeHeight };
+    this.fresh = true;
+  },
+
+  fail(message) {
+    this.error = message;
+    overlay.textContent = "unchained: " + message;
+    overlay.className = "error";
+    overlay.style.display = "flex";
+  },
+
+  showEnded(exitCode) {
+    this.exitCode = exitCode;
+    if (!settings.has("trace")) return;
+    const text = Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize());
+    logLink.href = URL.createObjectURL(new Blob([text], { type: "application/json" }));
+    logLink.style.display = "block";
+  },
+};
+
+// The page's state and the frame log, for whoever drives the page (the browser tests).
+window.unchained = {
+  get started() { return page.started; },
+  get firstFrameMs() { return page.firstFrameMs; },
+  get drawn() { return page.drawn; },
+  get exitCode() { return page.exitCode; },
+  get error() { return page.error; },
+  frames: () => Module._WebFrames(),
+  scene: () => Module.UTF8ToString(Module._WebScene()),
+  sceneFrame: () => Module._WebSceneFrame(),
+  frameLog: () => Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize()),
+  // The newest picture's raster (RGBA) and its geometry, and where the canvas is on the page.
+  picture() {
+    const p = page.picture;
+    if (p === null) return null;
+    const box = canvas.getBoundingClientRect();
+    return {
+      width: p.width, height: p.height, activeX: p.activeX, activeY: p.activeY,
+      activeWidth: p.activeWidth, activeHeight: p.activeHeight,
+      rgba: Array.from(Module.HEAPU8.subarray(p.rgba, p.rgba + p.width * p.height * 4)),
+      canvas: { x: box.x, y: box.y, width: box.width, height: box.height },
+    };
+  },
+};
+
+function layout(p) {
+  const ratio = window.devicePixelRatio || 1;
+  const outWidth = Math.round(window.innerWidth * ratio);
+  const outHeight = Math.round(window.innerHeight * ratio);
+  const key = [p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight].join();
+  if (key === page.layoutKey) return;
+  page.layoutKey = key;
+  const at = Module._WebFitPicture(p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight) >> 2;
+  const [x, y, w, h] = Module.HEAP32.subarray(at, at + 4);
+  source.width = p.width;
+  source.height = p.height;
+  canvas.width = p.width * Math.min(8, Math.max(1, Math.ceil(w / p.width)));
+  canvas.height = p.height * Math.min(8, Math.max(1, Math.ceil(h / p.height)));
+  canvas.style.left = x / ratio + "px";
+  canvas.style.top = y / ratio + "px";
+  canvas.style.width = w / ratio + "px";
+  canvas.style.height = h / ratio + "px";
+  screenContext.imageSmoothingEnabled = false;
+}
+
+function draw() {
+  const p = page.picture;
+  layout(p);
+  const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, p.rgba, p.width * p.height * 4);
+  sourceContext.putImageData(new ImageData(pixels, p.width, p.height), 0, 0);
+  screenContext.drawImage(source, 0, 0, canvas.width, canvas.height);
+  page.fresh = false;
+  page.drawn += 1;
+  if (page.firstFrameMs === null) page.firstFrameMs = performance.now() - page.startMs;
+}
+
+// The browser's refresh presents: the newest picture, only when there is a new one.
+function present() {
+  if (page.fresh) draw();
+  requestAnimationFrame(present);
+}
+
+function showArguments() {
+  const args = [];
+  for (const [name, value] of settings) {
+    if (optionNames.includes(name)) args.push("--" + name, value);
+    else if (name === "headless") args.push("--headless");
+    else if (name !== "trace") throw new Error("unknown setting \"" + name + "\"");
+  }
+  args.push("PLAY");
+  return args;
+}
+
+function start() {
+  if (page.started || page.error !== null) return;
+  let args;
+  try {
+    args = showArguments();
+  } catch (e) {
+    page.fail(e.message);
+    return;
+  }
+  page.started = true;
+  page.startMs = performance.now();
+  overlay.style.display = "none";
+  if (settings.has("trace")) Module._WebLogFrames(Number(settings.get("trace")) || Number.MAX_SAFE_INTEGER);
+  requestAnimationFrame(present);
+  Module.callMain(args);
+}
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else {
+    // With the keyboard locked, Esc goes to the show; holding it leaves fullcanvas.
+    document.documentElement.requestFullscreen().then(() => navigator.keyboard?.lock?.(["Escape"])).catch(() => {});
+  }
+}
+
+function onKey(event) {
+  if (!page.started) {
+    if (event.type === "keydown" && (event.code === "Enter" || event.code === "Space")) start();
+    return;
+  }
+  if (event.code === "KeyF" && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    if (event.type === "keydown" && !event.repeat) toggleFullscreen();
+    event.preventDefault();
+    return;
+  }
+  const known = Module.ccall("WebKey", "number", ["string", "number"], [event.code, event.type === "keyup" ? 1 : 0]);
+  // The browser keeps its own shortcuts.
+  if (known && !event.ctrlKey && !event.metaKey && !["F5", "F11", "F12"].includes(event.code)) event.preventDefault();
+}
+
+var Module = {
+  unchainedPage: page,
+  onRuntimeInitialized() {
+    overlay.textContent = "click to start";
+    overlay.addEventListener("click", start);
+  },
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+};
+
+document.addEventListener("keydown", onKey);
+document.addEventListener("keyup", onKey);
+canvas.addEventListener("dblclick", toggleFullscreen);
+window.addEventListener("resize", () => { if (page.picture !== null) { page.layoutKey = ""; page.fresh = true; } });
