@@ -5,11 +5,20 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { FindChromium, LaunchChromium, Serve, WaitFor } from "./browser.mjs";
 import { DecodePng } from "./png.mjs";
 
 const [check, pageDir, unchained, workDir] = process.argv.slice(2);
 const kSkip = 77;
+let FindChromium, LaunchChromium, Serve, WaitFor;
+
+function HasEmscripten() {
+  try {
+    execFileSync("sh", ["-c", "command -v em-config"], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+}
 
 function Skip(why) {
   console.log(`SKIPPED: ${why}`);
@@ -82,7 +91,7 @@ function CheckScreenshot(shot, picture) {
   const activeAspect = (picture.activeWidth * sx) / (picture.activeHeight * sy);
   assert.ok(Math.abs(activeAspect - 4 / 3) < 0.01, `active picture at ${activeAspect.toFixed(3)}:1, not 4:3`);
   assert.ok(c.width >= 900 || c.height >= 700, `picture ${c.width}x${c.height} does not fill the page`);
-  // Pixel centres of raster pixels whose neighbours have the same colour: smoothing keeps them.
+  // Where the centre of raster pixel x, y is on the screenshot.
   const centre = (x, y) => at(c.x + (x + 0.5) * sx, c.y + (y + 0.5) * sy);
   assert.ok(picture.activeX > 0 && picture.activeY > 0, "the raster has no border");
   const border = rasterColour(0, 0);
@@ -90,30 +99,57 @@ function CheckScreenshot(shot, picture) {
                         [Math.floor(picture.activeX / 2), picture.height >> 1]]) {
     assert.ok(Near(centre(x, y), border, 8), `border at raster ${x},${y} is ${centre(x, y)}, not ${border}`);
   }
-  const palette = [];
-  for (let y = picture.activeY; y < picture.activeY + picture.activeHeight; ++y) {
-    for (let x = picture.activeX; x < picture.activeX + picture.activeWidth; ++x) {
+  // Pixel centres inside runs of one colour: smoothing at the picture's edges leaves them.
+  const colours = new Set();
+  let samples = 0, wrong = 0;
+  for (let y = picture.activeY + 1; y < picture.activeY + picture.activeHeight - 1; y += 3) {
+    for (let x = picture.activeX + 1; x < picture.activeX + picture.activeWidth - 1; x += 3) {
       const colour = rasterColour(x, y);
-      if (!palette.some((p) => Near(p, colour, 0))) palette.push(colour);
-    }
-  }
-  assert.ok(palette.length >= 3, `the scene shows ${palette.length} colours`);
-  let inPalette = 0, samples = 0;
-  const seen = new Set();
-  for (let y = picture.activeY + 2; y < picture.activeY + picture.activeHeight - 2; y += 4) {
-    for (let x = picture.activeX + 2; x < picture.activeX + picture.activeWidth - 2; x += 4) {
-      const colour = centre(x, y);
-      const match = palette.findIndex((p) => Near(p, colour, 12));
+      const uniform = [[-1, 0], [1, 0], [0, -1], [0, 1]].every(([dx, dy]) => Near(rasterColour(x + dx, y + dy), colour, 0));
+      if (!uniform) continue;
+      colours.add(colour.join());
       samples += 1;
-      if (match >= 0) {
-        inPalette += 1;
-        seen.add(match);
-      }
+      if (!Near(centre(x, y), colour, 8)) wrong += 1;
     }
   }
-  // The cube moves between the snapshot and the screenshot: its edges may be anywhere.
-  assert.ok(inPalette >= 0.9 * samples, `${samples - inPalette} of ${samples} samples are not the scene's colours`);
-  assert.ok(seen.size >= 3, `the screenshot shows ${seen.size} of the scene's colours`);
+  assert.ok(colours.size >= 3, `the scene shows ${colours.size} colours`);
+  assert.ok(wrong <= samples / 100, `${wrong} of ${samples} samples are not the picture's colours`);
+}
+
+// Holds the page's animation frames, and so the show and its presenter, while the screenshot
+// is taken; the page then resumes in real time.
+async function ScreenshotHeld(page) {
+  await page.evaluate(() => {
+    window.heldFrames = [];
+    window.pageAnimationFrame = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => window.heldFrames.push(callback);
+  });
+  await Sleep(200);
+  const png = await page.screenshot();
+  const picture = await page.evaluate(() => window.unchained.picture());
+  await page.evaluate(() => {
+    window.requestAnimationFrame = window.pageAnimationFrame;
+    for (const callback of window.heldFrames) requestAnimationFrame(callback);
+  });
+  return { png, picture };
+}
+
+const Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Whether the palette dims from one moment to the next, 300 ms apart, after the last press
+// has had time to reach the scene.
+async function FadingOut(page) {
+  const brightness = () => page.evaluate(() => {
+    const log = window.unchained.frameLog().trimEnd();
+    const dac = JSON.parse(log.slice(log.lastIndexOf("\n") + 1)).dac;
+    let sum = 0;
+    for (let i = 0; i < dac.length; i += 2) sum += parseInt(dac.slice(i, i + 2), 16);
+    return sum;
+  });
+  await Sleep(500);
+  const before = await brightness();
+  await Sleep(300);
+  return (await brightness()) < before;
 }
 
 // The show in real time from the cube scene: a frame on screen as it should look, and Esc
@@ -123,27 +159,35 @@ async function CheckPlays(browser, address) {
   assert.ok(natural > 60, "the headless show has no cube scene to watch");
   const { page, errors } = await OpenPage(browser, address, "?trace&from=cube");
   console.log(`click to first frame: ${(await page.evaluate(() => window.unchained.firstFrameMs)).toFixed(0)} ms`);
-  await WaitFor(page, "the cube scene", 60000, () => window.unchained.scene() === "cube" && window.unchained.sceneFrame() >= 80);
-  const png = await page.screenshot();
+  await WaitFor(page, "the cube scene", 60000, () => window.unchained.scene() === "cube" && window.unchained.sceneFrame() >= 70);
+  const { png, picture } = await ScreenshotHeld(page);
   writeFileSync(join(workDir, "cube.png"), png);
-  const shot = DecodePng(png);
-  const picture = await page.evaluate(() => window.unchained.picture());
-  CheckScreenshot(shot, picture);
-  await page.keyboard.press("Escape");
+  CheckScreenshot(DecodePng(png), picture);
+  // The scene takes a random command instead of the key one frame in five: a person would
+  // press again, and so does the test, until the palette starts fading out.
+  for (let press = 0; press < 6 && !(await FadingOut(page)); ++press) await page.keyboard.press("Escape");
   await WaitFor(page, "the cube scene to end", 20000, () => window.unchained.scene() !== "cube");
   await WaitFor(page, "the show to end", 120000, () => window.unchained.exitCode !== null);
   const log = Parse((await page.evaluate(() => window.unchained.frameLog())).split("\n").filter((l) => l !== ""));
   const ended = LastSceneFrame(log, "cube");
-  assert.ok(ended >= 80 && ended < natural - 30, `the cube scene ran to iteration ${ended} of ${natural}`);
+  assert.ok(ended >= 70 && ended < natural - 30, `the cube scene ran to iteration ${ended} of ${natural}`);
   assert.ok(log.at(-1).end, "the frame log has no end line");
   assert.deepEqual(errors, []);
   console.log(`Esc ended the cube scene at iteration ${ended} of ${natural}`);
 }
 
 async function Main() {
+  let browsing;
+  try {
+    browsing = await import("./browser.mjs");
+  } catch (e) {
+    throw new Error(`playwright-core is not installed (tools/install-deps installs it): ${e.message}`);
+  }
+  ({ FindChromium, LaunchChromium, Serve, WaitFor } = browsing);
   const executable = FindChromium();
   if (executable === null) Skip("chromium is not installed (tools/install-deps installs it)");
-  if (!existsSync(join(pageDir, "unchained.wasm"))) Skip("no web build (emscripten is not installed; tools/install-deps installs it)");
+  if (!HasEmscripten()) Skip("emscripten is not installed (tools/install-deps installs it)");
+  if (!existsSync(join(pageDir, "unchained.wasm"))) throw new Error(`no web build in ${pageDir}`);
   mkdirSync(workDir, { recursive: true });
   const { server, address } = await Serve(pageDir);
   const browser = await LaunchChromium(executable);

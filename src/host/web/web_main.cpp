@@ -19,6 +19,7 @@ constexpr uint64_t kIdleStepNs = 10'000'000;
 WebHost* Host = nullptr;
 uint64_t FramesToLog = 0;
 int FitResult[4] = {};
+char KeyCode[32] = {};
 
 EM_JS(void, PageFail, (const char* message), { Module.unchainedPage.fail(UTF8ToString(message)); });
 EM_JS(void, PageShowEnded, (int exitCode), { Module.unchainedPage.showEnded(exitCode); });
@@ -30,9 +31,12 @@ extern "C" {
 // Before main: the frame log keeps the show's first frames (0: no log).
 EMSCRIPTEN_KEEPALIVE void WebLogFrames(double frames) { FramesToLog = static_cast<uint64_t>(frames); }
 
-// code is KeyboardEvent.code; returns whether the key is one the PC keyboard has.
-EMSCRIPTEN_KEEPALIVE int WebKey(const char* code, int release) {
-  const std::optional<ScanCode> pc = PcScanCodeOfKeyCode(code);
+// Where the page writes a key's KeyboardEvent.code for WebKey.
+EMSCRIPTEN_KEEPALIVE char* WebKeyCode() { return KeyCode; }
+
+// A key went down or up on the page; returns whether it is one the PC keyboard has.
+EMSCRIPTEN_KEEPALIVE int WebKey(int release) {
+  const std::optional<ScanCode> pc = PcScanCodeOfKeyCode(KeyCode);
   if (!pc) return 0;
   if (Host != nullptr) Host->QueueKey(*pc, release != 0);
   return 1;

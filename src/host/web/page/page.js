@@ -26,6 +26,7 @@ const page = {
   error: null,
   picture: null,       // the newest picture: where its pixels are and where its active area lies
   fresh: false,
+  shown: null,         // the picture last drawn
   layoutKey: "",
 
   stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight) {
@@ -60,15 +61,15 @@ window.unchained = {
   scene: () => Module.UTF8ToString(Module._WebScene()),
   sceneFrame: () => Module._WebSceneFrame(),
   frameLog: () => Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize()),
-  // The newest picture's raster (RGBA) and its geometry, and where the canvas is on the page.
+  // The picture on screen: its raster (RGBA), where its active area lies, where the canvas is.
   picture() {
-    const p = page.picture;
+    const p = page.shown;
     if (p === null) return null;
     const box = canvas.getBoundingClientRect();
     return {
       width: p.width, height: p.height, activeX: p.activeX, activeY: p.activeY,
       activeWidth: p.activeWidth, activeHeight: p.activeHeight,
-      rgba: Array.from(Module.HEAPU8.subarray(p.rgba, p.rgba + p.width * p.height * 4)),
+      rgba: Array.from(sourceContext.getImageData(0, 0, p.width, p.height).data),
       canvas: { x: box.x, y: box.y, width: box.width, height: box.height },
     };
   },
@@ -101,6 +102,7 @@ function draw() {
   sourceContext.putImageData(new ImageData(pixels, p.width, p.height), 0, 0);
   screenContext.drawImage(source, 0, 0, canvas.width, canvas.height);
   page.fresh = false;
+  page.shown = p;
   page.drawn += 1;
   if (page.firstFrameMs === null) page.firstFrameMs = performance.now() - page.startMs;
 }
@@ -158,7 +160,9 @@ function onKey(event) {
     event.preventDefault();
     return;
   }
-  const known = Module.ccall("WebKey", "number", ["string", "number"], [event.code, event.type === "keyup" ? 1 : 0]);
+  // Exports are called directly: ccall would take them for the suspended program's.
+  Module.stringToUTF8(event.code, Module._WebKeyCode(), 32);
+  const known = Module._WebKey(event.type === "keyup" ? 1 : 0);
   // The browser keeps its own shortcuts.
   if (known && !event.ctrlKey && !event.metaKey && !["F5", "F11", "F12"].includes(event.code)) event.preventDefault();
 }
