@@ -11,8 +11,8 @@ const logLink = document.getElementById("log");
 const settings = new URLSearchParams(location.search);
 const optionNames = ["keys", "machine", "time-of-day", "from"];
 
-// The raster is drawn at its own size, enlarged by whole multiples without smoothing into
-// the visible canvas, and the browser's smooth scaling does the rest: sharp pixels, no shimmer.
+// The raster is enlarged by whole multiples without smoothing into the visible canvas, as
+// far as it fits, and the browser's smooth scaling does the rest: sharp pixels, no shimmer.
 const source = document.createElement("canvas");
 const sourceContext = source.getContext("2d");
 const screenContext = canvas.getContext("2d", { alpha: false });
@@ -26,7 +26,8 @@ const page = {
   error: null,
   picture: null,       // the newest picture: where its pixels are and where its active area lies
   fresh: false,
-  shown: null,         // the picture last drawn
+  shown: null,         // the picture last drawn, and its pixels
+  shownPixels: new Uint8Array(0),
   layoutKey: "",
 
   stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight) {
@@ -69,7 +70,7 @@ window.unchained = {
     return {
       width: p.width, height: p.height, activeX: p.activeX, activeY: p.activeY,
       activeWidth: p.activeWidth, activeHeight: p.activeHeight,
-      rgba: Array.from(sourceContext.getImageData(0, 0, p.width, p.height).data),
+      rgba: Array.from(page.shownPixels),
       canvas: { x: box.x, y: box.y, width: box.width, height: box.height },
     };
   },
@@ -86,20 +87,23 @@ function layout(p) {
   const [x, y, w, h] = Module.HEAP32.subarray(at, at + 4);
   source.width = p.width;
   source.height = p.height;
-  canvas.width = p.width * Math.min(8, Math.max(1, Math.ceil(w / p.width)));
-  canvas.height = p.height * Math.min(8, Math.max(1, Math.ceil(h / p.height)));
+  canvas.width = p.width * Math.max(1, Math.floor(w / p.width));
+  canvas.height = p.height * Math.max(1, Math.floor(h / p.height));
+  screenContext.imageSmoothingEnabled = false;
   canvas.style.left = x / ratio + "px";
   canvas.style.top = y / ratio + "px";
   canvas.style.width = w / ratio + "px";
   canvas.style.height = h / ratio + "px";
-  screenContext.imageSmoothingEnabled = false;
 }
 
 function draw() {
   const p = page.picture;
   layout(p);
-  const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, p.rgba, p.width * p.height * 4);
-  sourceContext.putImageData(new ImageData(pixels, p.width, p.height), 0, 0);
+  // A copy: the program may overwrite its picture before this one is replaced on screen.
+  const bytes = p.width * p.height * 4;
+  if (page.shownPixels.length !== bytes) page.shownPixels = new Uint8Array(bytes);
+  page.shownPixels.set(Module.HEAPU8.subarray(p.rgba, p.rgba + bytes));
+  sourceContext.putImageData(new ImageData(new Uint8ClampedArray(page.shownPixels.buffer), p.width, p.height), 0, 0);
   screenContext.drawImage(source, 0, 0, canvas.width, canvas.height);
   page.fresh = false;
   page.shown = p;
