@@ -29,7 +29,7 @@ Result RunUnchained(const ScratchDir& dir, const std::string& arguments) {
   const std::string out = dir.Path("stdout");
   const std::string err = dir.Path("stderr");
   const std::string command = "cd '" + dir.Path("") + "' && '" UNCHAINED_BINARY "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-  const int status = std::system(command.c_str());
+  const int status = std::system(WithDeadline(command).c_str());
   Result r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = ReadFile(out);

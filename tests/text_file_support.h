@@ -21,9 +21,16 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A shell command with a deadline: past it the command is stopped and reports failure.
+inline std::string WithDeadline(const std::string& command, int seconds = 600) {
+  std::string quoted;
+  for (const char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return "timeout -k 10 " + std::to_string(seconds) + " sh -c '" + quoted + "'";
+}
+
 // What a shell command prints on its standard output.
 inline std::string CommandOutput(const std::string& command) {
-  std::FILE* pipe = popen(command.c_str(), "r");
+  std::FILE* pipe = popen(WithDeadline(command).c_str(), "r");
   std::string out;
   char buffer[256];
   while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;

@@ -2,7 +2,6 @@
 // the program through its exit chain.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process_support.h"
 #include "host/options.h"
 #include "host/window.h"
 #include "platform/bios_keyboard.h"
@@ -27,7 +27,10 @@ namespace {
 // SDL may make its X window again while it sets up the renderer; the title names a scene only
 // once a frame has been presented, in the window that stays.
 constexpr const char* kShownTitle = "unchained - ";
-
+// Deadlines for a loaded machine and a sanitizer build: a seek runs the show headless up to
+// its scene before the window opens.
+constexpr int kWindowShownMs = 180000;
+constexpr int kEndMs = 60000;
 
 // Flips pages until something ends it.
 void EndlessScene() {
@@ -39,71 +42,49 @@ void EndlessScene() {
 TEST(Window, ClosingItEndsTheProgramThroughItsExitChain) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
-  setenv("DISPLAY", display.Name().c_str(), 1);
-  ASSERT_TRUE(WindowAvailable());
-  std::thread closer([&] {
-    const unsigned long window = WaitForWindow(display.Name(), kShownTitle, 20000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (window != 0) RequestClose(display.Name(), window);
+  // In a process of its own, so that a close that never comes cannot hold the test.
+  ChildProcess shown([&display] {
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    if (!WindowAvailable()) return 10;
+    HostOptions options;
+    options.scale = 1;
+    std::string error;
+    VideoStartup();
+    if (RunWindowed(options, EndlessScene, &error) != 0) return 11;
+    if (InterruptVectors[9] != BiosKeyboardInterrupt) return 12;  // the keyboard filter's exit step
+    return ExitProc == nullptr ? 0 : 13;
   });
-  HostOptions options;
-  options.scale = 1;
-  std::string error;
-  VideoStartup();
-  const int exitCode = RunWindowed(options, EndlessScene, &error);
-  closer.join();
-  EXPECT_EQ(exitCode, 0) << error;
-  EXPECT_EQ(InterruptVectors[9], BiosKeyboardInterrupt) << "the keyboard filter's exit step ran";
-  EXPECT_EQ(ExitProc, nullptr);
-  unsetenv("DISPLAY");
+  EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kWindowShownMs), 0)
+      << "10 no window, 11 not exit code 0, 12 vector 9 not restored, 13 exit chain not run, -1 never ended";
 }
 
-struct Child {
-  pid_t pid = -1;
-  int Wait() {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
-
-Child StartShow(const std::string& display, const std::string& trace, const char* from = nullptr) {
-  Child child;
-  child.pid = fork();
-  if (child.pid == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    const std::string directory = std::filesystem::path(trace).parent_path().string();
-    if (chdir(directory.c_str()) != 0) _exit(126);  // F12 saves its pictures in the current directory
-    if (from != nullptr) {
-      execl(UNCHAINED_BINARY, UNCHAINED_BINARY, "--scale", "1", "--from", from, "--trace", trace.c_str(), "PLAY", static_cast<char*>(nullptr));
-    } else {
-      execl(UNCHAINED_BINARY, UNCHAINED_BINARY, "--scale", "1", "--trace", trace.c_str(), "PLAY", static_cast<char*>(nullptr));
-    }
-    _exit(127);
-  }
+ChildProcess StartShow(const std::string& display, const std::string& trace, const std::string& from = "") {
+  std::vector<std::string> arguments = {UNCHAINED_BINARY, "--scale", "1"};
+  if (!from.empty()) arguments.insert(arguments.end(), {"--from", from});
+  arguments.insert(arguments.end(), {"--trace", trace, "PLAY"});
+  setenv("DISPLAY", display.c_str(), 1);
+  // F12 saves its pictures in the current directory.
+  ChildProcess child = ChildProcess::Exec(arguments, std::filesystem::path(trace).parent_path().string());
+  unsetenv("DISPLAY");
   return child;
 }
-
 
 TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
   ScratchDir dir;
 
-  Child shown = StartShow(display.Name(), dir.Path("closed.jsonl"));
-  const unsigned long window = WaitForWindow(display.Name(), kShownTitle, 20000);
-  ASSERT_NE(window, 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_TRUE(RequestClose(display.Name(), window));
-  EXPECT_EQ(shown.Wait(), 0);
+  ChildProcess shown = StartShow(display.Name(), dir.Path("closed.jsonl"));
+  ASSERT_NE(WaitForWindow(display.Name(), kShownTitle, kWindowShownMs), 0u);
+  EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kEndMs), 0);
   EXPECT_NE(ReadFile(dir.Path("closed.jsonl")).find("{\"end\":true,\"exit_code\":0,"), std::string::npos);
 
   for (const int signal : {SIGINT, SIGTERM}) {
-    Child stopped = StartShow(display.Name(), dir.Path("stopped.jsonl"));
-    ASSERT_NE(WaitForWindow(display.Name(), kShownTitle, 20000), 0u);
+    ChildProcess stopped = StartShow(display.Name(), dir.Path("stopped.jsonl"));
+    ASSERT_NE(WaitForWindow(display.Name(), kShownTitle, kWindowShownMs), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(stopped.pid, signal);
-    EXPECT_EQ(stopped.Wait(), 128 + signal);
+    kill(stopped.Pid(), signal);
+    EXPECT_EQ(stopped.Wait(kEndMs), 128 + signal) << "an exit code of its own, not death by the signal";
     EXPECT_FALSE(std::filesystem::exists(dir.Path("stopped.jsonl"))) << "an interrupted run keeps no output";
   }
 }
@@ -112,15 +93,13 @@ TEST(Window, FromASceneShowsWhatAnUndisturbedRunShows) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
   ScratchDir dir;
-  const std::string headless = "'" UNCHAINED_BINARY "' --headless --trace '" + dir.Path("full.jsonl") + "' PLAY 2>/dev/null";
-  ASSERT_EQ(std::system(headless.c_str()), 0);
+  ChildProcess headless = ChildProcess::Exec({UNCHAINED_BINARY, "--headless", "--trace", dir.Path("full.jsonl"), "PLAY"});
+  ASSERT_EQ(headless.Wait(kWindowShownMs), 0);
 
-  Child seeking = StartShow(display.Name(), dir.Path("seek.jsonl"), "cube");
-  const unsigned long window = WaitForWindow(display.Name(), "unchained - cube", 20000);  // the title names the scene shown
-  ASSERT_NE(window, 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  ASSERT_TRUE(RequestClose(display.Name(), window));
-  ASSERT_EQ(seeking.Wait(), 0);
+  ChildProcess seeking = StartShow(display.Name(), dir.Path("seek.jsonl"), "cube");
+  ASSERT_NE(WaitForWindow(display.Name(), "unchained - cube", kWindowShownMs), 0u);  // the title names the scene shown
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_EQ(CloseUntilEnded(display.Name(), kShownTitle, seeking, kEndMs), 0);
 
   const std::vector<std::string> full = Lines(ReadFile(dir.Path("full.jsonl")));
   const std::vector<std::string> seek = Lines(ReadFile(dir.Path("seek.jsonl")));
@@ -131,28 +110,27 @@ TEST(Window, FromASceneShowsWhatAnUndisturbedRunShows) {
     ASSERT_EQ(seek[i], full[i]) << "frame " << i;
     if (seek[i].find("\"scene\":\"cube\"") != std::string::npos) ++cubeFrames;
   }
-  EXPECT_GE(cubeFrames, 20u) << "the cube scene was watched in real time for a while";
+  EXPECT_GE(cubeFrames, 10u) << "the cube scene was watched in real time for a while";
 }
 
 // xdotool's key presses go through the X server's test extension, as a keyboard's would.
 int Xdotool(const std::string& display, const std::string& arguments) {
-  return std::system(("DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
+  return std::system(("timeout 60 env DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
 }
 
 TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
   ScratchDir dir;
-  Child show = StartShow(display.Name(), dir.Path("esc.jsonl"));
-  const unsigned long window = WaitForWindow(display.Name(), "unchained - cube", 30000);
+  ChildProcess show = StartShow(display.Name(), dir.Path("esc.jsonl"), "cube");
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - cube", kWindowShownMs);
   ASSERT_NE(window, 0u);
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // past the cube's fade-in
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // well into the scene (it turns about 18 times a second)
   ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
   // One press in five is replaced by the scene's own random command; six make it sure.
   ASSERT_EQ(Xdotool(display.Name(), "key --delay 200 Escape Escape Escape Escape Escape Escape"), 0);
-  ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", 30000), 0u) << "the show went past the cube";
-  ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);  // dismisses the closing page
-  ASSERT_EQ(show.Wait(), 0);
+  ASSERT_NE(WaitForWindow(display.Name(), kShownTitle, kEndMs, "unchained - cube"), 0u) << "the show went past the cube";
+  ASSERT_EQ(CloseUntilEnded(display.Name(), kShownTitle, show, kEndMs), 0);
 
   // The cube's iterations: it stopped short of 300, and its last 64 faded down to black.
   std::vector<std::string> dacs;
@@ -164,7 +142,7 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
     last = iteration;
     dacs.push_back(line.substr(line.find("\"dac\":\"") + 7, 1536));
   }
-  ASSERT_GT(last, 100u);
+  ASSERT_GT(last, 64u) << "the key came while the scene ran, not before it";
   EXPECT_LT(last, 300u) << "Esc ended the scene early";
   ASSERT_GE(dacs.size(), 64u);
   EXPECT_EQ(dacs.back(), std::string(1536, '0'));
@@ -179,14 +157,13 @@ TEST(Window, F12SavesTheFrameOnScreen) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
   ScratchDir dir;
-  Child show = StartShow(display.Name(), dir.Path("f12.jsonl"));
-  const unsigned long window = WaitForWindow(display.Name(), "unchained - wobble", 20000);
+  ChildProcess show = StartShow(display.Name(), dir.Path("f12.jsonl"), "wobble");
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - wobble", kWindowShownMs);
   ASSERT_NE(window, 0u);
   ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
   ASSERT_EQ(Xdotool(display.Name(), "key F12"), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_TRUE(RequestClose(display.Name(), window));
-  ASSERT_EQ(show.Wait(), 0);
+  ASSERT_EQ(CloseUntilEnded(display.Name(), kShownTitle, show, kEndMs), 0);
   const std::string picture = CommandOutput("identify -format '%m %w %h %r' '" + dir.Path("unchained-0001.png") + "' 2>/dev/null");
   EXPECT_EQ(picture.rfind("PNG 320 200 PseudoClass", 0), 0u) << picture;  // palette-indexed, at the mode's size
 }

@@ -24,6 +24,7 @@
 #include "scratch_dir.h"
 #include "shell/keyboard_filter.h"
 #include "shell/random.h"
+#include "text_file_support.h"
 #include "video/video_modes.h"
 
 namespace {
@@ -272,7 +273,7 @@ std::vector<LoggedFrame> ShowFrameLog() {
   ScratchDir dir;
   const std::string log = dir.Path("t.jsonl");
   const std::string command = "'" UNCHAINED_BINARY "' --headless --trace '" + log + "' PLAY 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(std::system(WithDeadline(command).c_str()), 0);
   std::vector<LoggedFrame> frames;
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) {

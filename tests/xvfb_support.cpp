@@ -1,13 +1,21 @@
 #include "xvfb_support.h"
 
+#include "child_process_support.h"
+
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
+
+// Xvfb starts in well under a second; a loaded machine gets a generous margin.
+constexpr int kDisplayStartMs = 30000;
 
 std::string Tool(const std::string& display, const std::string& arguments, int* status) {
   const std::string command = "'" X11_WINDOW_TOOL "' '" + display + "' " + arguments;
@@ -40,24 +48,41 @@ VirtualDisplay::VirtualDisplay() {
   }
   close(pipeFds[1]);
   std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDisplayStartMs);
+  pollfd readable{pipeFds[0], POLLIN, 0};
   char c = 0;
-  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) != 1) break;
+    if (read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
   close(pipeFds[0]);
-  if (number.empty()) return;
+  if (c != '\n' || number.empty()) return;  // the destructor stops a server that did not come up
   name = ':' + number;
   ready = true;
 }
 
 VirtualDisplay::~VirtualDisplay() {
   if (pid > 0) {
+    // Asked first, so that it removes its socket and lock file; killed if it does not go.
     kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    for (int waited = 0; waited < 5000 && waitpid(pid, nullptr, WNOHANG) == 0; waited += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (kill(pid, 0) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
   }
 }
 
-unsigned long WaitForWindow(const std::string& display, const std::string& prefix, int timeoutMs) {
+unsigned long WaitForWindow(const std::string& display, const std::string& prefix, int timeoutMs,
+                            const std::string& excluded) {
   int status = 0;
-  const std::string id = Tool(display, "wait '" + prefix + "' " + std::to_string(timeoutMs), &status);
+  std::string arguments = "wait '" + prefix + "' " + std::to_string(timeoutMs);
+  if (!excluded.empty()) arguments += " '" + excluded + "'";
+  const std::string id = Tool(display, arguments, &status);
   return status == 0 && !id.empty() ? std::stoul(id) : 0;
 }
 
@@ -65,4 +90,15 @@ bool RequestClose(const std::string& display, unsigned long window) {
   int status = 0;
   Tool(display, "close " + std::to_string(window), &status);
   return status == 0;
+}
+
+int CloseUntilEnded(const std::string& display, const std::string& prefix, ChildProcess& child, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!child.Ended()) {
+    if (std::chrono::steady_clock::now() >= deadline) return child.Wait(0);
+    const unsigned long window = WaitForWindow(display, prefix, 500);
+    if (window != 0) RequestClose(display, window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  return child.ExitCode();
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class ChildProcess;
+
 class VirtualDisplay {
  public:
   VirtualDisplay();
@@ -20,7 +22,13 @@ class VirtualDisplay {
   bool ready = false;
 };
 
-// Waits up to timeoutMs for a top-level window whose title starts with prefix; 0 if none.
-unsigned long WaitForWindow(const std::string& display, const std::string& prefix, int timeoutMs);
+// Waits up to timeoutMs for a window whose title starts with prefix (and not with excluded,
+// when given); 0 if none.
+unsigned long WaitForWindow(const std::string& display, const std::string& prefix, int timeoutMs,
+                            const std::string& excluded = "");
 // Sends WM_DELETE_WINDOW to the window, as a window manager's close button does.
 bool RequestClose(const std::string& display, unsigned long window);
+// Closes the window whose title starts with prefix, again and again (a close sent to a window
+// that SDL then replaces is lost), until child ends; its exit code, or -1 (and the child
+// killed) if it has not ended within timeoutMs.
+int CloseUntilEnded(const std::string& display, const std::string& prefix, ChildProcess& child, int timeoutMs);

@@ -1,6 +1,9 @@
 // Finds and closes windows on an X display, for the window tests; a process of its own so
 // that the tests never use Xlib next to SDL's.
-//   x11_window_tool DISPLAY wait TITLE-PREFIX TIMEOUT-MS   prints the window's id
+//   x11_window_tool DISPLAY wait TITLE-PREFIX TIMEOUT-MS [NOT-PREFIX]
+//                                                          prints the id of a window whose title
+//                                                          starts with the one prefix and not
+//                                                          with the other
 //   x11_window_tool DISPLAY close ID                       sends WM_DELETE_WINDOW, as a
 //                                                          window manager's close button does
 #include <X11/Xlib.h>
@@ -14,7 +17,15 @@
 
 namespace {
 
-Window FindWindow(Display* x, Window parent, std::string_view prefix) {
+// Windows come and go while the tree is walked (SDL replaces its first window while it sets
+// up): a request about a window that is gone is an error to ignore, not a reason to exit.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+bool Matches(std::string_view title, std::string_view prefix, std::string_view excluded) {
+  return title.starts_with(prefix) && (excluded.empty() || !title.starts_with(excluded));
+}
+
+Window FindWindow(Display* x, Window parent, std::string_view prefix, std::string_view excluded) {
   Window root = 0;
   Window parentOut = 0;
   Window* children = nullptr;
@@ -24,18 +35,18 @@ Window FindWindow(Display* x, Window parent, std::string_view prefix) {
   for (unsigned i = 0; i < count && found == 0; ++i) {
     char* title = nullptr;
     if (XFetchName(x, children[i], &title) && title != nullptr) {
-      if (std::string_view(title).starts_with(prefix)) found = children[i];
+      if (Matches(title, prefix, excluded)) found = children[i];
       XFree(title);
     }
-    if (found == 0) found = FindWindow(x, children[i], prefix);
+    if (found == 0) found = FindWindow(x, children[i], prefix, excluded);
   }
   if (children != nullptr) XFree(children);
   return found;
 }
 
-int Wait(Display* x, std::string_view prefix, int timeoutMs) {
+int Wait(Display* x, std::string_view prefix, int timeoutMs, std::string_view excluded) {
   for (int waited = 0; waited < timeoutMs; waited += 50) {
-    const Window window = FindWindow(x, DefaultRootWindow(x), prefix);
+    const Window window = FindWindow(x, DefaultRootWindow(x), prefix, excluded);
     if (window != 0) {
       std::printf("%lu\n", window);
       return 0;
@@ -62,14 +73,15 @@ int Close(Display* x, Window window) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: x11_window_tool DISPLAY wait PREFIX TIMEOUT-MS | close ID\n");
+    std::fprintf(stderr, "usage: x11_window_tool DISPLAY wait PREFIX TIMEOUT-MS [NOT-PREFIX] | close ID\n");
     return 2;
   }
   Display* x = XOpenDisplay(argv[1]);
   if (x == nullptr) return 1;
+  XSetErrorHandler(IgnoreError);
   const std::string command = argv[2];
   int result = 2;
-  if (command == "wait" && argc == 5) result = Wait(x, argv[3], std::atoi(argv[4]));
+  if (command == "wait" && (argc == 5 || argc == 6)) result = Wait(x, argv[3], std::atoi(argv[4]), argc == 6 ? argv[5] : "");
   if (command == "close") result = Close(x, std::strtoul(argv[3], nullptr, 10));
   XCloseDisplay(x);
   return result;

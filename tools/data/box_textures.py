@@ -2,6 +2,11 @@
 
 Only colour 0 and the ramps in 150-238 are used; the first picture is also woven into the middle
 of the star field.
+
+Seen from outside, a face of the box runs its texel rows from its first edge toward the opposite
+one, against a picture's own downward direction, so the cube shows every picture mirrored. The
+face pictures are therefore stored upside down and read the right way round on the cube; the first
+stays upright, since the star field weaves it in as it is stored.
 """
 import numpy as np
 
@@ -124,8 +129,13 @@ def julia():
 PICTURES = (emblem, tunnel, plasma, fire, plate, julia)
 
 
+def flip_face_pictures(textures):
+    """Pictures 2-6 upside down: drawn ones as stored, stored ones as the cube shows them."""
+    return np.concatenate([textures[:1], textures[1:, ::-1, :]])
+
+
 def build():
-    textures = np.stack([picture() for picture in PICTURES]).astype(np.uint8)
+    textures = flip_face_pictures(np.stack([picture() for picture in PICTURES]).astype(np.uint8))
     data = textures.tobytes()
     check(data)
     return {FILE: data}

@@ -41,8 +41,9 @@ def pictures(files):
 def textures(files):
     data = np.frombuffer(files[box_textures.FILE], np.uint8).reshape(6, 64, 64)
     colours = rgb(dot_palette.full())
-    tiles = [np.pad(enlarge(colours[t], 3), ((0, 0), (0, 12), (0, 0))) for t in data]
-    return "box textures (dot-object palette; the first is also the star-field window)", \
+    shown = box_textures.flip_face_pictures(data)
+    tiles = [np.pad(enlarge(colours[t], 3), ((0, 0), (0, 12), (0, 0))) for t in shown]
+    return "box textures as shown (dot-object palette; the first is also the star-field window)", \
         np.concatenate(tiles, axis=1)
 
 

@@ -1,9 +1,9 @@
 #include "scenes/cube/cube_faces.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/pc.h"
+#include "rotation/facing.h"
 #include "shell/arithmetic.h"
 #include "video/primitives.h"
 #include "video/vga_ports.h"
@@ -14,43 +14,10 @@ ScreenPoint FaceQuad[4];
 
 namespace {
 
-constexpr int16_t kEyeDistance = 20000;
-constexpr int32_t kUnit = 16384;
 // Planes 0 to right mod 4 of a span's last byte.
 constexpr uint8_t kSpanRightMask[4] = {0x01, 0x03, 0x07, 0x0F};
 
-struct Vector {
-  int16_t x;
-  int16_t y;
-  int16_t z;
-};
-
-Vector Difference(const Point3& a, const Point3& b) {
-  return {static_cast<int16_t>(a.x - b.x), static_cast<int16_t>(a.y - b.y), static_cast<int16_t>(a.z - b.z)};
-}
-
-int16_t CrossTerm(int16_t a, int16_t b, int16_t c, int16_t d) {
-  return static_cast<int16_t>(HighHalf(int32_t{a} * b) - HighHalf(int32_t{c} * d));
-}
-
-// To length about 16384, by the rounded real length.
-Vector Normalised(const Vector& v) {
-  const uint32_t squares = static_cast<uint32_t>(int32_t{v.x} * v.x) + static_cast<uint32_t>(int32_t{v.y} * v.y) +
-                           static_cast<uint32_t>(int32_t{v.z} * v.z);
-  const int32_t length = static_cast<int32_t>(std::lround(std::sqrt(static_cast<double>(squares))));
-  return {static_cast<int16_t>(v.x * kUnit / length), static_cast<int16_t>(v.y * kUnit / length),
-          static_cast<int16_t>(v.z * kUnit / length)};
-}
-
 void SetMapMaskData(uint8_t mask) { PortOut(kSequencerIndex + 1, mask); }
-
-// Where the edge from a to b crosses row, if it does; horizontal edges never count.
-bool EdgeCrossing(const ScreenPoint& a, const ScreenPoint& b, int16_t row, int16_t* x) {
-  if ((a.y < row && b.y < row) || (a.y > row && b.y > row) || a.y == b.y) return false;
-  const int32_t product = int32_t{static_cast<int16_t>(b.x - a.x)} * static_cast<int16_t>(row - a.y);
-  *x = static_cast<int16_t>(static_cast<int16_t>(product / static_cast<int16_t>(b.y - a.y)) + a.x);
-  return true;
-}
 
 void FillQuadRow(const ScreenPoint* corners, int16_t row, uint8_t colour) {
   int16_t left = 320;
@@ -60,7 +27,7 @@ void FillQuadRow(const ScreenPoint* corners, int16_t row, uint8_t colour) {
     const ScreenPoint& a = corners[(e + 3) % 4];
     const ScreenPoint& b = corners[e];
     int16_t x = 0;
-    if (!EdgeCrossing(a, b, row, &x)) continue;
+    if (!EdgeCrossing(a.x, a.y, b.x, b.y, row, &x)) continue;
     if (x < left) left = x;
     if (x >= right) right = x;
   }
@@ -79,12 +46,7 @@ bool ShadeFace(int face) {
   const Point3& a = CubeVertices[CubeFaces[face][0]];
   const Point3& b = CubeVertices[CubeFaces[face][1]];
   const Point3& c = CubeVertices[CubeFaces[face][2]];
-  const Vector e1 = Difference(b, a);
-  const Vector e2 = Difference(c, a);
-  const Vector n = Normalised({CrossTerm(e1.y, e2.z, e1.z, e2.y), CrossTerm(e1.z, e2.x, e1.x, e2.z),
-                               CrossTerm(e1.x, e2.y, e1.y, e2.x)});
-  const Vector v = Normalised({static_cast<int16_t>(b.x + kEyeDistance), b.y, b.z});
-  const int32_t d = int32_t{n.x} * v.x + int32_t{n.y} * v.y + int32_t{n.z} * v.z;
+  const int32_t d = FacingCosine(a, b, c);
   // The cosine between normal and line of sight, scaled by 64: floor(d / 2^22).
   const int32_t k = d >> 22;
   if (k >= 0) return false;

@@ -1,7 +1,0 @@
-#include "scenes/box/box.h"
-
-bool BoxHandedOnEsc = false;
-
-void PrepareBox() {}
-
-void BoxFrame() {}

@@ -1,5 +1,0 @@
-#include "scenes/water/water.h"
-
-void PrepareWater() {}
-
-void WaterScene() {}
