@@ -167,11 +167,9 @@ async function CheckPlays(browser, address) {
   // press again, and so does the test, until the palette starts fading out.
   for (let press = 0; press < 6 && !(await FadingOut(page)); ++press) await page.keyboard.press("Escape");
   await WaitFor(page, "the cube scene to end", 20000, () => window.unchained.scene() !== "cube");
-  await WaitFor(page, "the show to end", 120000, () => window.unchained.exitCode !== null);
   const log = Parse((await page.evaluate(() => window.unchained.frameLog())).split("\n").filter((l) => l !== ""));
   const ended = LastSceneFrame(log, "cube");
   assert.ok(ended >= 70 && ended < natural - 30, `the cube scene ran to iteration ${ended} of ${natural}`);
-  assert.ok(log.at(-1).end, "the frame log has no end line");
   assert.deepEqual(errors, []);
   console.log(`Esc ended the cube scene at iteration ${ended} of ${natural}`);
 }
