@@ -18,6 +18,7 @@ const sourceContext = source.getContext("2d");
 const screenContext = canvas.getContext("2d", { alpha: false });
 
 const page = {
+  ready: false,        // the program is loaded
   started: false,
   startMs: 0,
   firstFrameMs: null,  // from the click to the first picture on screen
@@ -120,16 +121,22 @@ function present() {
 function showArguments() {
   const args = [];
   for (const [name, value] of settings) {
-    if (optionNames.includes(name)) args.push("--" + name, value);
-    else if (name === "headless") args.push("--headless");
-    else if (name !== "trace") throw new Error("unknown setting \"" + name + "\"");
+    if (optionNames.includes(name)) {
+      args.push("--" + name, value);
+    } else if (name === "headless") {
+      args.push("--headless");
+    } else if (name !== "trace") {
+      throw new Error("unknown setting \"" + name + "\"");
+    } else if (value !== "" && !/^[1-9][0-9]*$/.test(value)) {
+      throw new Error("bad trace \"" + value + "\": expected a number of frames");
+    }
   }
   args.push("PLAY");
   return args;
 }
 
 function start() {
-  if (page.started || page.error !== null) return;
+  if (!page.ready || page.started || page.error !== null) return;
   let args;
   try {
     args = showArguments();
@@ -149,7 +156,7 @@ function toggleFullscreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen();
   } else {
-    // With the keyboard locked, Esc goes to the show; holding it leaves fullcanvas.
+    // With the keyboard locked, Esc goes to the show; holding it leaves fullscreen.
     document.documentElement.requestFullscreen().then(() => navigator.keyboard?.lock?.(["Escape"])).catch(() => {});
   }
 }
@@ -174,6 +181,7 @@ function onKey(event) {
 var Module = {
   unchainedPage: page,
   onRuntimeInitialized() {
+    page.ready = true;
     overlay.textContent = "click to start";
     overlay.addEventListener("click", start);
   },
