@@ -1,10 +1,11 @@
 // Serves a page folder with Python's http.server on 127.0.0.1 and opens it in headless
 // Chromium (the one on PATH, or CHROMIUM) through Playwright.
 import { execFileSync, spawn } from "node:child_process";
+import { existsSync } from "node:fs";
 import { chromium } from "playwright-core";
 
 export function FindChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  if (process.env.CHROMIUM) return existsSync(process.env.CHROMIUM) ? process.env.CHROMIUM : null;
   for (const name of ["chromium", "chromium-browser"]) {
     try {
       return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
