@@ -7,6 +7,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "host/frame_log.h"
 
 namespace {
@@ -14,10 +16,11 @@ namespace {
 constexpr double kStallMs = 250;  // further behind than this (a hidden tab), the show resumes in real time
 constexpr double kSliceMs = 12;   // running fast, the page gets its turn this often
 
-// The newest picture, for the page to draw at its next animation frame.
+// The newest picture, for the page to draw at its next animation frame; rows first to last
+// (exclusive) differ from the picture staged before.
 EM_JS(void, PageStagePicture, (const uint32_t* rgba, int width, int height, int activeX, int activeY, int activeWidth,
-                               int activeHeight),
-      { Module.unchainedPage.stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight); });
+                               int activeHeight, int first, int last),
+      { Module.unchainedPage.stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last); });
 
 // Suspends the program until the page's next animation frame, which pauses with the tab.
 EM_ASYNC_JS(void, PageWaitForAnimationFrame, (), { await new Promise(resolve => requestAnimationFrame(resolve)); });
@@ -80,18 +83,30 @@ void WebHost::ProgramEnded(int exitCode) {
 }
 
 void WebHost::StagePicture(const Frame& frame) {
-  rgba.resize(static_cast<size_t>(frame.rasterWidth) * frame.rasterHeight);
-  uint32_t* out = rgba.data();
+  const size_t pixels = static_cast<size_t>(frame.rasterWidth) * frame.rasterHeight;
+  const bool sameSize = staged && rgba.size() == pixels && stagedWidth == frame.rasterWidth;
+  rgba.resize(pixels);
+  int first = frame.rasterHeight;
+  int last = 0;
   for (int y = 0; y < frame.rasterHeight; ++y) {
     const uint32_t* row = frame.rasterRgb + static_cast<size_t>(y) * frame.rasterStride;
+    uint32_t* out = &rgba[static_cast<size_t>(y) * frame.rasterWidth];
+    bool changed = !sameSize;
     for (int x = 0; x < frame.rasterWidth; ++x) {
       const uint32_t c = row[x];  // 0x00RRGGBB; the canvas wants the bytes R, G, B, A
-      *out++ = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+      const uint32_t pixel = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+      changed |= out[x] != pixel;
+      out[x] = pixel;
     }
+    if (!changed) continue;
+    first = std::min(first, y);
+    last = y + 1;
   }
   staged = true;
+  stagedWidth = frame.rasterWidth;
+  if (first >= last) return;
   PageStagePicture(rgba.data(), frame.rasterWidth, frame.rasterHeight, frame.activeX, frame.activeY, frame.activeWidth,
-                   frame.activeHeight);
+                   frame.activeHeight, first, last);
 }
 
 void WebHost::Pace(uint64_t virtualNs) {

@@ -54,5 +54,6 @@ class WebHost : public MachineHost {
   double sliceStartMs = 0;
   std::vector<uint32_t> rgba;  // the staged picture as the canvas takes it
   bool staged = false;
+  int stagedWidth = 0;
   std::vector<HostKey> keys;
 };

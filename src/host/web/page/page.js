@@ -27,12 +27,27 @@ const page = {
   error: null,
   picture: null,       // the newest picture: where its pixels are and where its active area lies
   fresh: false,
+  changedFirst: 0,     // the rows of the newest picture that are not on screen yet
+  changedLast: 0,
   shown: null,         // the picture last drawn, and its pixels
   shownPixels: new Uint8Array(0),
   layoutKey: "",
 
-  stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight) {
+  // Rows first to last (exclusive) changed since the picture before; they add up until drawn.
+  stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last) {
+    const p = this.picture;
+    const sameSize = p !== null && p.width === width && p.height === height;
     this.picture = { rgba, width, height, activeX, activeY, activeWidth, activeHeight };
+    if (!sameSize) {
+      this.changedFirst = 0;
+      this.changedLast = height;
+    } else if (this.fresh) {
+      this.changedFirst = Math.min(this.changedFirst, first);
+      this.changedLast = Math.max(this.changedLast, last);
+    } else {
+      this.changedFirst = first;
+      this.changedLast = last;
+    }
     this.fresh = true;
   },
 
@@ -77,12 +92,13 @@ window.unchained = {
   },
 };
 
+// Places the canvas for the picture and the page's size; true when that moved it.
 function layout(p) {
   const ratio = window.devicePixelRatio || 1;
   const outWidth = Math.round(window.innerWidth * ratio);
   const outHeight = Math.round(window.innerHeight * ratio);
   const key = [p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight].join();
-  if (key === page.layoutKey) return;
+  if (key === page.layoutKey) return false;
   page.layoutKey = key;
   const at = Module._WebFitPicture(p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight) >> 2;
   const [x, y, w, h] = Module.HEAP32.subarray(at, at + 4);
@@ -95,17 +111,26 @@ function layout(p) {
   canvas.style.top = y / ratio + "px";
   canvas.style.width = w / ratio + "px";
   canvas.style.height = h / ratio + "px";
+  return true;
 }
 
 function draw() {
   const p = page.picture;
-  layout(p);
+  if (layout(p)) {
+    page.changedFirst = 0;
+    page.changedLast = p.height;
+  }
   // A copy: the program may overwrite its picture before this one is replaced on screen.
   const bytes = p.width * p.height * 4;
   if (page.shownPixels.length !== bytes) page.shownPixels = new Uint8Array(bytes);
   page.shownPixels.set(Module.HEAPU8.subarray(p.rgba, p.rgba + bytes));
-  sourceContext.putImageData(new ImageData(new Uint8ClampedArray(page.shownPixels.buffer), p.width, p.height), 0, 0);
-  screenContext.drawImage(source, 0, 0, canvas.width, canvas.height);
+  // Only the rows that changed: less to scale and to composite.
+  const first = page.changedFirst;
+  const rows = page.changedLast - first;
+  const ky = canvas.height / p.height;
+  const image = new ImageData(new Uint8ClampedArray(page.shownPixels.buffer), p.width, p.height);
+  sourceContext.putImageData(image, 0, 0, 0, first, p.width, rows);
+  screenContext.drawImage(source, 0, first, p.width, rows, 0, first * ky, canvas.width, rows * ky);
   page.fresh = false;
   page.shown = p;
   page.drawn += 1;
