@@ -2,7 +2,7 @@
 // the visitor has clicked; the functions below are what the page calls back.
 #include <emscripten.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "host/options.h"
