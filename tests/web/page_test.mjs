@@ -1,13 +1,14 @@
-// Plays the web build in headless Chromium and checks it against the headless program.
-//   node page_test.mjs plays|log PAGE_DIR UNCHAINED_BINARY WORK_DIR
-// Exit 77 (skipped) where Chromium or the web build is missing.
+// Plays the web build in headless Chromium and checks it against the headless program; both
+// checks share one headless run of the whole show, which is slow in a sanitizer build.
+//   node page_test.mjs PAGE_DIR UNCHAINED_BINARY WORK_DIR
+// Exit 77 (skipped) where Chromium or emscripten is missing.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { DecodePng } from "./png.mjs";
 
-const [check, pageDir, unchained, workDir] = process.argv.slice(2);
+const [pageDir, unchained, workDir] = process.argv.slice(2);
 const kSkip = 77;
 let FindChromium, LaunchChromium, Serve, WaitFor;
 
@@ -52,21 +53,33 @@ async function OpenPage(browser, address, query) {
   return { page, errors };
 }
 
+// Esc a second into every scene that the plain show plays for longer than three seconds,
+// but its last: keys in every scene, and a shorter show to run twice.
+function EscInEveryScene(plain) {
+  const scenes = [];
+  for (const e of plain) {
+    if (e.end || e.scene === "shell") continue;
+    if (scenes.length === 0 || scenes.at(-1).name !== e.scene) scenes.push({ name: e.scene, first: e.t_us, last: e.t_us });
+    scenes.at(-1).last = e.t_us;
+  }
+  return scenes.slice(0, -1).filter((s) => s.last - s.first > 3e6).map((s) => `esc@${s.name}+1s`).join(",");
+}
+
 // The web log of the same keys equals the headless program's: the whole show, or its first
 // frames when it is longer.
-async function CheckLog(browser, address) {
+async function CheckLog(browser, address, plain) {
   const kFrames = 3000;
-  for (const keys of [[], ["esc@cube+2s"]]) {
-    const expected = HeadlessLog("log.jsonl", keys.length > 0 ? ["--keys", keys[0]] : []);
-    const query = `?headless&trace=${kFrames}` + (keys.length > 0 ? `&keys=${encodeURIComponent(keys[0])}` : "");
+  const keys = EscInEveryScene(Parse(plain));
+  for (const [script, expected] of [["", plain], [keys, HeadlessLog("keys.jsonl", ["--keys", keys])]]) {
+    const query = `?headless&trace=${kFrames}` + (script === "" ? "" : `&keys=${encodeURIComponent(script)}`);
     const { page, errors } = await OpenPage(browser, address, query);
     await WaitFor(page, "the frame log", 120000, (n) => window.unchained.exitCode !== null || window.unchained.frames() >= n, kFrames);
     const actual = (await page.evaluate(() => window.unchained.frameLog())).split("\n").filter((l) => l !== "");
     const compared = Math.min(expected.length, kFrames);
     assert.ok(actual.length >= compared, `web log has ${actual.length} lines, expected ${compared}`);
-    for (let i = 0; i < compared; ++i) assert.equal(actual[i], expected[i], `frame log line ${i} differs (keys ${keys})`);
+    for (let i = 0; i < compared; ++i) assert.equal(actual[i], expected[i], `frame log line ${i} differs (keys "${script}")`);
     assert.deepEqual(errors, []);
-    console.log(`keys [${keys}]: ${compared} frame log lines equal${compared === expected.length ? " (the whole show)" : ""}`);
+    console.log(`keys "${script}": ${compared} frame log lines equal${compared === expected.length ? " (the whole show)" : ""}`);
     await page.close();
   }
 }
@@ -154,8 +167,8 @@ async function FadingOut(page) {
 
 // The show in real time from the cube scene: a frame on screen as it should look, and Esc
 // ending the scene early.
-async function CheckPlays(browser, address) {
-  const natural = LastSceneFrame(Parse(HeadlessLog("plays.jsonl", [])), "cube");
+async function CheckPlays(browser, address, plain) {
+  const natural = LastSceneFrame(Parse(plain), "cube");
   assert.ok(natural > 60, "the headless show has no cube scene to watch");
   const { page, errors } = await OpenPage(browser, address, "?trace&from=cube");
   console.log(`click to first frame: ${(await page.evaluate(() => window.unchained.firstFrameMs)).toFixed(0)} ms`);
@@ -190,9 +203,9 @@ async function Main() {
   const { server, address } = await Serve(pageDir);
   const browser = await LaunchChromium(executable);
   try {
-    if (check === "plays") await CheckPlays(browser, address);
-    else if (check === "log") await CheckLog(browser, address);
-    else throw new Error(`unknown check ${check}`);
+    const plain = HeadlessLog("plain.jsonl", []);
+    await CheckPlays(browser, address, plain);
+    await CheckLog(browser, address, plain);
   } finally {
     await browser.close();
     server.kill();
