@@ -229,6 +229,9 @@ std::vector<Iteration> RunBalls(const std::string& script, uint32_t seed) {
   MorphActive = false;
   MorphStepsLeft = 50;
   ShapeSelector = 1;
+  // The scene sets these itself before its first frame.
+  BallSpinX = BallSpinY = BallSpinZ = 5;
+  BallPageIndex = 1;
   RunUnderHost(host, BallsOnly, seed);
   const std::vector<Iteration>& its = host.iterations;
   for (size_t i = 0; i + 1 < its.size(); ++i) EXPECT_EQ(its[i].number, i + 1);
