@@ -94,7 +94,7 @@ TEST(BallShapes, CubeOutlineWalksTheNearFaceThenTheEdgesThenTheFarFace) {
   std::set<Triple> dots;
   for (int i = 1; i <= 92; ++i) {
     const auto [x, y, z] = Shape(BallTarget[i]);
-    EXPECT_EQ(x, i <= 32 ? -32 : i >= 61 ? 32 : x) << i;
+    EXPECT_EQ(x, i <= 32 ? -32 : i >= 61 ? 32 : 8 * ((i - 33) % 7 - 3)) << i;
     // On an edge: at least two coordinates at a corner value, all on the 8-grid.
     const int atCorner = (std::abs(x) == 32) + (std::abs(y) == 32) + (std::abs(z) == 32);
     EXPECT_GE(atCorner, 2) << i;
