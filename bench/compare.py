@@ -8,6 +8,7 @@ Needs the Release build in build/, Xvfb and ffmpeg (tools/install-deps); install
 dosbox and nasm when they are missing (the emulator comparison only)."""
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -142,8 +143,12 @@ def window(seconds, scratch):
         display = ":" + named.readline().strip()
     try:
         env = {**os.environ, "DISPLAY": display, "SDL_AUDIODRIVER": "dummy"}
-        dos = cpu_share(["dosbox", "-conf", conf, "-c", f"mount c {scratch}", "-c", "c:", "-c", "FLIP.COM"],
-                        env, 3, seconds)
+        dos = float("nan")
+        for _ in range(3):  # it has been seen to quit at start on a loaded machine: try again
+            dos = cpu_share(["dosbox", "-conf", conf, "-c", f"mount c {scratch}", "-c", "c:", "-c", "FLIP.COM"],
+                            env, 3, seconds)
+            if not math.isnan(dos):
+                break
         rows = []
         for scene, seek in scenes(scratch):
             share = cpu_share([BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2 + 2 * seek, seconds, cwd=scratch)
