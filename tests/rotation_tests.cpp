@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rotation/rotation.h"
+#include "rotation/spin.h"
 #include "shell/random.h"
 
 namespace {
@@ -64,6 +65,28 @@ TEST(Rotation, StartUpClearsTheObjectOffsets) {
   EXPECT_EQ(ObjectOffsetX, 0);
   EXPECT_EQ(ObjectOffsetY, 0);
   EXPECT_EQ(ObjectOffsetZ, 0);
+}
+
+TEST(Spin, KeysChangeOneAxisByTwoAnglesWrapOnceIntoTheirRange) {
+  const struct {
+    uint8_t key;
+    int16_t x, y, z;
+  } keys[] = {{'1', 0, 2, 0}, {'2', 0, -2, 0}, {'3', 0, 0, 2}, {'4', 0, 0, -2},
+              {'5', 2, 0, 0}, {'6', -2, 0, 0}, {'*', 0, 0, 0}, {'7', 0, 0, 0}};
+  for (const auto& k : keys) {
+    int16_t x = 0, y = 0, z = 0;
+    ChangeSpin(k.key, x, y, z);
+    EXPECT_EQ(x, k.x) << k.key;
+    EXPECT_EQ(y, k.y) << k.key;
+    EXPECT_EQ(z, k.z) << k.key;
+  }
+  EXPECT_EQ(ClampedSpin(9, 8), 8);
+  EXPECT_EQ(ClampedSpin(-9, 8), -8);
+  EXPECT_EQ(ClampedSpin(-8, 8), -8);
+  const struct {
+    int16_t angle, spin, last, turned;
+  } angles[] = {{355, 5, 359, 0}, {355, 5, 360, 360}, {358, 7, 360, 5}, {3, -5, 359, 358}, {0, 0, 359, 0}};
+  for (const auto& a : angles) EXPECT_EQ(TurnedAngle(a.angle, a.spin, a.last), a.turned) << a.angle << " " << a.spin;
 }
 
 TEST(RandomBelow, AdvancesTheSeedThenScales) {

@@ -2,6 +2,7 @@
 
 #include "platform/pc.h"
 #include "rotation/rotation.h"
+#include "rotation/spin.h"
 #include "scenes/cube/cube.h"
 #include "scenes/cube/cube_faces.h"
 #include "scenes/cube/cube_geometry.h"
@@ -26,6 +27,7 @@ constexpr uint16_t kSecondPage = 19200;
 constexpr uint8_t kEsc = 27;
 constexpr int16_t kClosingFrames = 64;
 constexpr int16_t kMaxSpin = 7;
+constexpr int16_t kLastAngle = 359;
 
 // An inner solid as a painted picture: its vertices, the faces tested, how many of them
 // can face the viewer at once, and where each face's outline comes from.
@@ -118,15 +120,6 @@ uint8_t FrameKey() {
   return key;
 }
 
-int16_t Clamped(int16_t spin) { return spin > kMaxSpin ? kMaxSpin : spin < -kMaxSpin ? -kMaxSpin : spin; }
-
-int16_t Turned(int16_t angle, int16_t spin) {
-  angle = static_cast<int16_t>(angle + spin);
-  if (angle < 0) angle = static_cast<int16_t>(angle + 360);
-  if (angle >= 360) angle = static_cast<int16_t>(angle - 360);
-  return angle;
-}
-
 void CubeFrame() {
   if (CubeFadeInCount > 0) {
     --CubeFadeInCount;
@@ -177,22 +170,14 @@ void PaintFace(int face) {
 }
 
 void ApplyCubeCommand(uint8_t key) {
-  switch (key) {
-    case '1': CubeSpinY = static_cast<int16_t>(CubeSpinY + 2); break;
-    case '2': CubeSpinY = static_cast<int16_t>(CubeSpinY - 2); break;
-    case '3': CubeSpinZ = static_cast<int16_t>(CubeSpinZ + 2); break;
-    case '4': CubeSpinZ = static_cast<int16_t>(CubeSpinZ - 2); break;
-    case '5': CubeSpinX = static_cast<int16_t>(CubeSpinX + 2); break;
-    case '6': CubeSpinX = static_cast<int16_t>(CubeSpinX - 2); break;
-    case '*': CubeSpinX = CubeSpinY = CubeSpinZ = 0; break;
-    default: break;
-  }
-  CubeSpinX = Clamped(CubeSpinX);
-  CubeSpinY = Clamped(CubeSpinY);
-  CubeSpinZ = Clamped(CubeSpinZ);
-  CubeAngleY = Turned(CubeAngleY, CubeSpinY);
-  CubeAngleZ = Turned(CubeAngleZ, CubeSpinZ);
-  CubeAngleX = Turned(CubeAngleX, CubeSpinX);
+  ChangeSpin(key, CubeSpinX, CubeSpinY, CubeSpinZ);
+  if (key == '*') CubeSpinX = CubeSpinY = CubeSpinZ = 0;
+  CubeSpinX = ClampedSpin(CubeSpinX, kMaxSpin);
+  CubeSpinY = ClampedSpin(CubeSpinY, kMaxSpin);
+  CubeSpinZ = ClampedSpin(CubeSpinZ, kMaxSpin);
+  CubeAngleY = TurnedAngle(CubeAngleY, CubeSpinY, kLastAngle);
+  CubeAngleZ = TurnedAngle(CubeAngleZ, CubeSpinZ, kLastAngle);
+  CubeAngleX = TurnedAngle(CubeAngleX, CubeSpinX, kLastAngle);
 }
 
 void CubeScene() {
