@@ -67,6 +67,27 @@ TEST(Rotation, StartUpClearsTheObjectOffsets) {
   EXPECT_EQ(ObjectOffsetZ, 0);
 }
 
+TEST(Rotation, ZYXTurnsAboutZFirstAndLeavesTheXAngleCurrent) {
+  RotationStartup();
+  const struct {
+    int angleX, angleY, angleZ;
+    Point3 out;
+  } cases[] = {
+      {90, 0, 90, {0, 0, -10000}},  // about z onto +y, then about x onto -z
+      {0, 90, 0, {0, 0, 10000}},
+      {0, 0, 270, {0, -10000, 0}},
+  };
+  for (const auto& c : cases) {
+    Point3 p[2] = {{10000, 0, 0}, {1, 2, 3}};
+    RotateZYX(1, p, c.angleX, c.angleY, c.angleZ);
+    EXPECT_EQ(p[0].x, c.out.x) << c.angleX << " " << c.angleY << " " << c.angleZ;
+    EXPECT_EQ(p[0].y, c.out.y) << c.angleX << " " << c.angleY << " " << c.angleZ;
+    EXPECT_EQ(p[0].z, c.out.z) << c.angleX << " " << c.angleY << " " << c.angleZ;
+    EXPECT_EQ(p[1].z, 3) << "past the count";
+    EXPECT_EQ(CurrentSin, SineTable[c.angleX]);
+  }
+}
+
 TEST(Spin, KeysChangeOneAxisByTwoAnglesWrapOnceIntoTheirRange) {
   const struct {
     uint8_t key;

@@ -44,12 +44,7 @@ void EntryFlash() {
 
 void TurnBox() {
   CopyBytes(BoxVerticesBackup, BoxVertices, sizeof BoxVertices);
-  SetRotationAngle(BoxAngleZ);
-  RotateZ(8, &BoxVertices[1]);
-  SetRotationAngle(BoxAngleY);
-  RotateY(8, &BoxVertices[1]);
-  SetRotationAngle(BoxAngleX);
-  RotateX(8, &BoxVertices[1]);
+  RotateZYX(8, &BoxVertices[1], BoxAngleX, BoxAngleY, BoxAngleZ);
 }
 
 void DrawFace(int face) {

@@ -81,12 +81,7 @@ void PrepareColours() {
 }
 
 void TurnAndDrawOrbit() {
-  SetRotationAngle(OrbitAngleZ);
-  RotateZ(8, OrbitPoints);
-  SetRotationAngle(OrbitAngleY);
-  RotateY(8, OrbitPoints);
-  SetRotationAngle(OrbitAngleX);
-  RotateX(8, OrbitPoints);
+  RotateZYX(8, OrbitPoints, OrbitAngleX, OrbitAngleY, OrbitAngleZ);
   SortOrbitBalls();
   ProjectOrbitBalls();
   EraseOrbitBalls();

@@ -70,15 +70,6 @@ void SetAxis(Point3& p, Axis axis, int16_t value) {
   (axis == kX ? p.x : axis == kY ? p.y : p.z) = value;
 }
 
-void Turn(int count, Point3* points, int angleX, int angleY, int angleZ) {
-  SetRotationAngle(angleZ);
-  RotateZ(count, points);
-  SetRotationAngle(angleY);
-  RotateY(count, points);
-  SetRotationAngle(angleX);
-  RotateX(count, points);
-}
-
 // Never reset, so the turning of the inner solids, and its rounding, accumulates over the scene.
 void TurnInnerSolids() {
   SetRotationAngle(2);
@@ -130,7 +121,7 @@ void CubeFrame() {
   DrawPageOffset = static_cast<uint16_t>(kSecondPage - DrawPageOffset);
   ClearPage();
   ResetOuterCube();
-  Turn(8, &CubeVertices[1], CubeAngleX, CubeAngleY, CubeAngleZ);
+  RotateZYX(8, &CubeVertices[1], CubeAngleX, CubeAngleY, CubeAngleZ);
   TurnInnerSolids();
   ProjectCubePoints(21, &CubeVertices[1], &CubeScreenPoints[1]);
   DrawOuterFaces();
@@ -157,7 +148,7 @@ void PaintFace(int face) {
     SetAxis(p, layout.down, static_cast<int16_t>((s.y - 100) * 100));
     SetAxis(p, layout.fixed, layout.fixedValue);
   }
-  Turn(solid.points, &PaintPoints[1], CubeAngleX, CubeAngleY, CubeAngleZ);
+  RotateZYX(solid.points, &PaintPoints[1], CubeAngleX, CubeAngleY, CubeAngleZ);
   ProjectCubePoints(solid.points, &PaintPoints[1], &PaintScreenPoints[1]);
   const uint8_t outer = FaceBrightness;
   int shown = 0;
