@@ -14,6 +14,7 @@
 #include "host/headless_host.h"
 #include "machine_test_support.h"
 #include "platform/bios_keyboard.h"
+#include "platform/crtc.h"
 #include "platform/dac.h"
 #include "platform/pc.h"
 #include "platform/video_memory.h"
@@ -79,8 +80,67 @@ std::vector<char> RandomCommands(uint32_t seed) {
   return commands;
 }
 
+// Video memory as the frames should leave it, followed from what each frame noted: the
+// blocks copied back from the background at the page's positions of two frames before with
+// the sizes of the frame before, the whole background in morph frames, and the sprites drawn
+// in ball order at the positions of that page index.
+class PlaneModel {
+ public:
+  void Take() { std::memcpy(planes_.data(), VideoPlanes, planes_.size()); }
+  bool Matches() const { return std::memcmp(planes_.data(), VideoPlanes, planes_.size()) == 0; }
+  void CopyBackground(uint16_t page) {
+    for (uint16_t k = 0; k < 16000; ++k) {
+      for (int plane = 0; plane < 4; ++plane) At(plane, page + k) = At(plane, kBallBackgroundPage + k);
+    }
+  }
+  void Restore(uint16_t page, int16_t x, int16_t y, uint16_t size) {
+    if (!OnScreen(x, y)) return;
+    const int o = 80 * y + x / 4;
+    for (int r = 0; r <= size; ++r) {
+      for (int b = 0; b < size / 4 + 3; ++b) {
+        for (int plane = 0; plane < 4; ++plane) At(plane, page + o + 80 * r + b) = At(plane, kBallBackgroundPage + o + 80 * r + b);
+      }
+    }
+  }
+  void Draw(uint16_t page, int16_t x, int16_t y, const BallSprite& sprite) {
+    if (!OnScreen(x, y)) return;
+    for (int r = 0; r + 1 < sprite.size; ++r) {
+      for (int c = 0; c < sprite.size; ++c) {
+        const uint8_t v = sprite.pixels[r * sprite.size + c];
+        if (v != 0) At((x + c) % 4, page + 80 * (y + r) + (x + c) / 4) = v;
+      }
+    }
+  }
+
+ private:
+  static bool OnScreen(int16_t x, int16_t y) { return x >= 0 && x < 320 && y >= 0 && y < 200; }
+  uint8_t& At(int plane, int offset) { return planes_[static_cast<size_t>(plane) * 65536 + static_cast<uint16_t>(offset)]; }
+  std::vector<uint8_t> planes_ = std::vector<uint8_t>(4 * 65536);
+};
+
+// What a frame leaves for the next one to draw with and to erase.
+struct BallsDrawn {
+  int16_t x[2][93] = {};
+  int16_t y[2][93] = {};
+  BallSprite sprite[93] = {};
+  bool morphing = false;
+};
+
+BallsDrawn NoteBalls() {
+  BallsDrawn now;
+  std::memcpy(now.x, BallScreenX, sizeof now.x);
+  std::memcpy(now.y, BallScreenY, sizeof now.y);
+  std::copy(BallSpriteRef, BallSpriteRef + 93, now.sprite);
+  now.morphing = MorphActive;
+  return now;
+}
+
 struct Iteration {
   uint32_t number = 0;
+  uint16_t drawnPage = 0;  // DrawPageOffset: the page the frame before drew
+  int pageIndex = 0;
+  uint16_t shownPage = 0;     // the CRTC start address
+  bool asModelled = false;    // video memory as PlaneModel follows it
   uint64_t displayFrames = 0;  // frames shown before this iteration began
   Colours dac{};
   uint8_t dacBytes[3] = {};  // the last three bytes sent to the DAC data port
@@ -116,10 +176,40 @@ class IterationRecorder : public HeadlessHost {
     it.spin[1] = BallSpinY;
     it.spin[2] = BallSpinZ;
     std::memcpy(it.colour.data(), BallColour, sizeof BallColour);
+    it.drawnPage = DrawPageOffset;
+    it.pageIndex = BallPageIndex;
+    it.shownPage = CrtcStartAddress();
+    it.asModelled = FollowPicture();
     iterations.push_back(it);
   }
   uint64_t displayFrames = 0;
   std::vector<Iteration> iterations;
+
+ private:
+  // First both pages as the background with the starting caption, then each frame's changes;
+  // after a mismatch the model starts again from video memory.
+  bool FollowPicture() {
+    const BallsDrawn now = NoteBalls();
+    if (iterations.empty()) {
+      model_.Take();
+      for (int p = 0; p < 2; ++p) {
+        const uint16_t page = p == 0 ? 20800 : 1600;
+        model_.CopyBackground(page);
+        for (int i = 1; i <= 92; ++i) model_.Draw(page, now.x[p][i], now.y[p][i], now.sprite[i]);
+      }
+    } else {
+      const int p = BallPageIndex;
+      for (int i = 1; i <= 92; ++i) model_.Restore(DrawPageOffset, last_.x[p][i], last_.y[p][i], last_.sprite[i].size);
+      if (last_.morphing) model_.CopyBackground(DrawPageOffset);
+      for (int i = 1; i <= 92; ++i) model_.Draw(DrawPageOffset, now.x[p][i], now.y[p][i], now.sprite[i]);
+    }
+    last_ = now;
+    const bool matches = model_.Matches();
+    if (!matches) model_.Take();
+    return matches;
+  }
+  PlaneModel model_;
+  BallsDrawn last_;
 };
 
 void BallsOnly() {
@@ -139,6 +229,9 @@ std::vector<Iteration> RunBalls(const std::string& script, uint32_t seed) {
   MorphActive = false;
   MorphStepsLeft = 50;
   ShapeSelector = 1;
+  // The scene sets these itself before its first frame.
+  BallSpinX = BallSpinY = BallSpinZ = 5;
+  BallPageIndex = 1;
   RunUnderHost(host, BallsOnly, seed);
   const std::vector<Iteration>& its = host.iterations;
   for (size_t i = 0; i + 1 < its.size(); ++i) EXPECT_EQ(its[i].number, i + 1);
@@ -202,6 +295,19 @@ TEST(BallRun, AThousandIterationsWithThreeMorphsBorderColoursAndAClosingFade) {
     spin[axis] = static_cast<int16_t>(std::clamp(spin[axis] + (k % 2 == 0 ? 2 : -2), -5, 5));
   }
   EXPECT_GT(changes, 150);
+
+  // The pages: each frame shows the page the frame before drew, draws the other one with
+  // its own page index (0 for 20800), erases there the balls of two frames before and, in
+  // morph frames, copies the whole background over it; the introduction leaves the caption
+  // over the backdrop in both pages.
+  for (size_t k = 0; k < its.size(); ++k) {
+    const int n = static_cast<int>(k) + 1;  // the closing record counts as iteration 1001
+    const Iteration& it = its[k];
+    EXPECT_TRUE(it.asModelled) << "video memory as iteration " << n << " begins";
+    EXPECT_EQ(it.drawnPage, n % 2 == 0 ? 20800 : 1600) << "iteration " << n;
+    EXPECT_EQ(it.pageIndex, it.drawnPage == 20800 ? 0 : 1) << "iteration " << n;
+    EXPECT_EQ(it.shownPage, n == 1 ? 1600 : 22400 - it.drawnPage) << "iteration " << n;
+  }
 
   // The border: entry 0 from the frame count after each of iterations 1-936.
   EXPECT_EQ(std::vector<uint8_t>(at(2).dacBytes, at(2).dacBytes + 3), (std::vector<uint8_t>{231, 243, 206}));

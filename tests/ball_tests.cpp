@@ -94,7 +94,7 @@ TEST(BallShapes, CubeOutlineWalksTheNearFaceThenTheEdgesThenTheFarFace) {
   std::set<Triple> dots;
   for (int i = 1; i <= 92; ++i) {
     const auto [x, y, z] = Shape(BallTarget[i]);
-    EXPECT_EQ(x, i <= 32 ? -32 : i >= 61 ? 32 : x) << i;
+    EXPECT_EQ(x, i <= 32 ? -32 : i >= 61 ? 32 : 8 * ((i - 33) % 7 - 3)) << i;
     // On an edge: at least two coordinates at a corner value, all on the 8-grid.
     const int atCorner = (std::abs(x) == 32) + (std::abs(y) == 32) + (std::abs(z) == 32);
     EXPECT_GE(atCorner, 2) << i;
@@ -376,7 +376,7 @@ TEST(BallCommands, SpinsChangeByTwoClampedAtFive) {
   }
 }
 
-// Two balls drawn into page 1600 over a background of colour 1, one of them at a negative
+// Three balls drawn into page 1600 over a background of colour 1, two of them at a negative
 // position; then the background copied back over them.
 bool RestoreToo = false;
 
@@ -387,11 +387,13 @@ void DrawTwoBallsProgram() {
   FillRect(0, 0, 320, 200, 1);
   DrawPageOffset = 1600;
   FillRect(0, 0, 320, 200, 2);
-  BallCount = 2;
+  BallCount = 3;
   BallPoints[1] = {0, 1300, -260};  // at x = 0: corner (1300 div 128 + 160, -260 div 128 + 100)
   BallPoints[2] = {0, -20608, 0};   // corner at x = -1: neither drawn nor restored
+  BallPoints[3] = {0, 0, -12928};   // corner at y = -1: neither drawn nor restored
   BallColour[1] = 2;
   BallColour[2] = 3;
+  BallColour[3] = 4;
   DrawBalls(1);
   if (RestoreToo) RestoreBalls(1);
   SetWriteMode0();
@@ -404,6 +406,7 @@ TEST(BallDrawing, ABallAtItsCornerAndNoneAtANegativePosition) {
     EXPECT_EQ(BallScreenX[1][1], 170);
     EXPECT_EQ(BallScreenY[1][1], 98);
     EXPECT_EQ(BallScreenX[1][2], -1);
+    EXPECT_EQ(BallScreenY[1][3], -1);
     EXPECT_EQ(BallSpriteRef[1].size, 9);
     const uint8_t* sprite = BallSpriteRef[1].pixels;
     EXPECT_EQ(sprite, BallSpriteFor(0, 2).pixels);
@@ -417,6 +420,15 @@ TEST(BallDrawing, ABallAtItsCornerAndNoneAtANegativePosition) {
         const bool inBlock = x >= 168 && x < 188 && y >= 98 && y < 108;
         const uint8_t expected = restore ? (inBlock ? 1 : 2) : (inSprite ? sprite[v * 9 + u] : 2);
         ASSERT_EQ(PagePixel(1600, x, y), expected) << (restore ? "restored " : "drawn ") << x << "," << y;
+      }
+    }
+    // Taken as unsigned, a negative corner would land far outside the page.
+    for (int plane = 0; plane < 4; ++plane) {
+      for (int offset = 0; offset < 65536; ++offset) {
+        const bool filled = (offset >= 1600 && offset < 17600) || offset >= kBallBackgroundPage;
+        if (!filled) {
+          ASSERT_EQ(VideoPlanes[plane][offset], 0) << "plane " << plane << ", byte " << offset;
+        }
       }
     }
   }
