@@ -13,7 +13,6 @@
 
 #include "data/embedded.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
 #include "machine_test_support.h"
 #include "platform/dac.h"
 #include "platform/pc.h"
@@ -154,20 +153,14 @@ struct RecordedRun {
 
 RecordedRun Record(void (*program)(), const std::string& tail, const std::string& script, bool images,
                    const std::vector<uint32_t>& pagesAt = {}) {
-  std::string error;
-  HostOptions options;
-  if (!script.empty()) {
-    const auto keys = ParseKeyScript(script, &error);
-    EXPECT_TRUE(keys.has_value()) << error;
-    if (keys) options.keys = *keys;
-  }
-  CreditsRecorder host(options, images, pagesAt);
+  CreditsRecorder host(OptionsWithKeys(script), images, pagesAt);
   MachineConfig config;
   config.host = &host;
   config.commandTail = tail;
   VideoStartup();
   RandomSeed = 0;
   const int exitCode = RunProgram(config, program);
+  std::string error;
   EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
   EXPECT_NE(exitCode, CreditsRecorder::kPastDeadline) << "the run went past its deadline";
   EXPECT_EQ(exitCode, 0);

@@ -173,19 +173,6 @@ void FillSpanProgram() {
   MapMaskAfter = Sequencer.regs[2];
 }
 
-// Every pixel of video memory: colour inside [x0, x1] x [y0, y1) of the page, 0 elsewhere.
-void ExpectFilled(int x0, int x1, int y0, int y1, uint8_t colour, const char* what) {
-  unsigned filled = 0;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const bool inside = x >= x0 && x <= x1 && y >= y0 && y < y1;
-      ASSERT_EQ(PagePixel(PageForFill, x, y), inside ? colour : 0) << what << " at " << x << "," << y;
-      filled += inside;
-    }
-  }
-  EXPECT_EQ(CountPlaneBytesNot(0), filled) << what << ": nothing outside the page";
-}
-
 TEST(CubeFaces, QuadsAreFilledFromTheTopRowToAboveTheBottomAndClipped) {
   const struct {
     const char* what;
@@ -211,7 +198,7 @@ TEST(CubeFaces, QuadsAreFilledFromTheTopRowToAboveTheBottomAndClipped) {
       PageForFill = page;
       std::memcpy(Quad, c.corners, sizeof Quad);
       RunRecorded(FillQuadProgram);
-      ExpectFilled(c.x0, c.x1, c.y0, c.y1, 77, c.what);
+      ExpectFilled(PageForFill, c.x0, c.x1, c.y0, c.y1, 77, c.what);
     }
   }
   PageForFill = 0;
@@ -254,7 +241,7 @@ TEST(CubeFaces, SpansSelectTheirEdgePlanesThroughTheMapMask) {
     PageForFill = c.page;
     RunRecorded(FillSpanProgram);
     EXPECT_EQ(MapMaskAfter, c.lastMask) << c.left << "-" << c.right;
-    ExpectFilled(c.left, c.right, c.row, c.row + 1, 33, "span");
+    ExpectFilled(PageForFill, c.left, c.right, c.row, c.row + 1, 33, "span");
   }
   PageForFill = 0;
 }

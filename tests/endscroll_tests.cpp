@@ -10,7 +10,6 @@
 
 #include "data/embedded.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
 #include "machine_test_support.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
@@ -28,6 +27,7 @@
 #include "video/primitives.h"
 #include "video/video_modes.h"
 #include "video_test_support.h"
+#include "water_test_support.h"
 
 namespace {
 
@@ -277,16 +277,12 @@ struct SceneRun {
 };
 
 SceneRun RunEndScroller(const std::string& script, int lines) {
-  std::string error;
-  HostOptions options;
-  const auto keys = ParseKeyScript(script, &error);
-  EXPECT_TRUE(keys.has_value()) << error;
-  if (keys) options.keys = *keys;
-  SceneRecorder host(options, lines);
+  SceneRecorder host(OptionsWithKeys(script), lines);
   MachineConfig config;
   config.host = &host;
   VideoStartup();
   const int exitCode = RunProgram(config, EndOnly);
+  std::string error;
   EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
   EXPECT_EQ(exitCode, 0);
   SceneRun run;
@@ -455,21 +451,13 @@ class HandOverRecorder : public HeadlessHost {
 };
 
 TEST(EndScrollRun, StartsFromThePaletteTheWaterLeftAtEscAndWithoutItsSplitScreen) {
-  std::string error;
-  HostOptions options;
-  const auto keys = ParseKeyScript("esc@water#100", &error);
-  ASSERT_TRUE(keys.has_value()) << error;
-  options.keys = *keys;
-  HandOverRecorder host(options);
+  HandOverRecorder host(OptionsWithKeys("esc@water#100"));
   MachineConfig config;
   config.host = &host;
   VideoStartup();
-  // Their values at program start.
-  MessageFadeDelay = 4;
-  MessageFadeLevel = 0;
-  WindowRowStep = 0;
-  WindowColumnStep = 0;
+  WaterProgramStartValues();
   const int exitCode = RunProgram(config, WaterThenEnd);
+  std::string error;
   host.Finish(exitCode, &error);
   ASSERT_EQ(exitCode, HandOverRecorder::kStopped) << "the scroll did not begin before the deadline";
 

@@ -1,6 +1,8 @@
 // Reading and preparing the emulated VGA planes in tests of the drawing library.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -23,6 +25,20 @@ inline unsigned CountPlaneBytesNot(uint8_t value) {
     for (const uint8_t b : plane) n += b != value;
   }
   return n;
+}
+
+// Every pixel of video memory: colour inside [x0, x1] x [y0, y1) of the page at pageOffset,
+// 0 elsewhere.
+inline void ExpectFilled(uint16_t pageOffset, int x0, int x1, int y0, int y1, uint8_t colour, const std::string& what) {
+  unsigned filled = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const bool inside = x >= x0 && x <= x1 && y >= y0 && y < y1;
+      ASSERT_EQ(PagePixel(pageOffset, x, y), inside ? colour : 0) << what << " at " << x << "," << y;
+      filled += inside;
+    }
+  }
+  EXPECT_EQ(CountPlaneBytesNot(0), filled) << what << ": nothing outside the page";
 }
 
 // The RGB bytes of a binary PPM of that size with maxval 255, or nothing.

@@ -11,7 +11,7 @@
 
 #include "data/embedded.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
+#include "machine_test_support.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/pc.h"
@@ -22,6 +22,7 @@
 #include "scenes/water/water_scene.h"
 #include "shell/keyboard_filter.h"
 #include "video/video_modes.h"
+#include "water_test_support.h"
 
 namespace {
 
@@ -110,23 +111,13 @@ void WaterProgram() {
 }
 
 WaterRun RunWater(const std::string& script, bool pictures) {
-  std::string error;
-  HostOptions options;
-  if (!script.empty()) {
-    const auto keys = ParseKeyScript(script, &error);
-    EXPECT_TRUE(keys.has_value()) << error;
-    if (keys) options.keys = *keys;
-  }
-  WaterRecorder host(options, pictures);
+  WaterRecorder host(OptionsWithKeys(script), pictures);
   MachineConfig config;
   config.host = &host;
   VideoStartup();
-  // Their values at program start.
-  MessageFadeDelay = 4;
-  MessageFadeLevel = 0;
-  WindowRowStep = 0;
-  WindowColumnStep = 0;
+  WaterProgramStartValues();
   const int exitCode = RunProgram(config, WaterProgram);
+  std::string error;
   EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
   EXPECT_EQ(exitCode, 0) << (exitCode == kPastDeadline ? "the scene ran past its deadline" : "");
   host.run.columnStepAfter = WindowColumnStep;

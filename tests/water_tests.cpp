@@ -195,19 +195,6 @@ void DrawQuadsProgram() {
   DrawQuads();
 }
 
-// Every pixel of video memory: colour inside [x0, x1] x [y0, y1) of the page, 0 elsewhere.
-void ExpectFilled(int x0, int x1, int y0, int y1, uint8_t colour, const std::string& what) {
-  unsigned filled = 0;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const bool inside = x >= x0 && x <= x1 && y >= y0 && y < y1;
-      ASSERT_EQ(PagePixel(Page, x, y), inside ? colour : 0) << what << " at " << x << "," << y;
-      filled += inside;
-    }
-  }
-  EXPECT_EQ(CountPlaneBytesNot(0), filled) << what << ": nothing outside the page";
-}
-
 TEST(WaterFill, SpansRefuseTheEdgesAndLongMiddles) {
   const struct {
     const char* what;
@@ -233,7 +220,7 @@ TEST(WaterFill, SpansRefuseTheEdgesAndLongMiddles) {
       SpanArgs[1] = c.left;
       SpanArgs[2] = c.right;
       RunRecorded(DrawSpanProgram);
-      ExpectFilled(c.x0, c.x1, c.row, c.row + 1, 33, std::string(c.what) + " page " + std::to_string(page));
+      ExpectFilled(Page, c.x0, c.x1, c.row, c.row + 1, 33, std::string(c.what) + " page " + std::to_string(page));
     }
   }
   Page = 5000;
@@ -261,7 +248,7 @@ TEST(WaterFill, QuadsDropRunsLeftOfColumnElevenAndCutThemAt315) {
   for (const auto& c : cases) {
     std::memcpy(Corners, c.corners, sizeof Corners);
     RunRecorded(FillQuadProgram);
-    ExpectFilled(c.x0, c.x1, c.y0, c.y1, 77, c.what);
+    ExpectFilled(Page, c.x0, c.x1, c.y0, c.y1, 77, c.what);
   }
 }
 

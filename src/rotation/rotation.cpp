@@ -55,3 +55,12 @@ void RotateZ(int count, Point3* points) {
     p->y = static_cast<int16_t>(Mul14(y, CurrentCos) + Mul14(x, CurrentSin));
   }
 }
+
+void RotateZYX(int count, Point3* points, int angleX, int angleY, int angleZ) {
+  SetRotationAngle(angleZ);
+  RotateZ(count, points);
+  SetRotationAngle(angleY);
+  RotateY(count, points);
+  SetRotationAngle(angleX);
+  RotateX(count, points);
+}

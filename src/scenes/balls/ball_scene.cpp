@@ -4,6 +4,7 @@
 
 #include "data/embedded.h"
 #include "platform/pc.h"
+#include "rotation/spin.h"
 #include "scenes/balls/ball_shapes.h"
 #include "scenes/balls/ball_sprites.h"
 #include "scenes/balls/balls.h"
@@ -94,8 +95,6 @@ uint8_t FrameKey() {
   return key;
 }
 
-int16_t Clamped(int16_t spin) { return spin > kMaxSpin ? kMaxSpin : spin < -kMaxSpin ? -kMaxSpin : spin; }
-
 // Entry 0 shows only in the border: no pixel of the scene uses it. The DAC keeps the low 6
 // bits of each byte.
 void SetBorderColour(int16_t count) {
@@ -138,13 +137,8 @@ void BallFrame() {
 }  // namespace
 
 void ApplyBallCommand(uint8_t key) {
+  ChangeSpin(key, BallSpinX, BallSpinY, BallSpinZ);
   switch (key) {
-    case '1': BallSpinY = static_cast<int16_t>(BallSpinY + 2); break;
-    case '2': BallSpinY = static_cast<int16_t>(BallSpinY - 2); break;
-    case '3': BallSpinZ = static_cast<int16_t>(BallSpinZ + 2); break;
-    case '4': BallSpinZ = static_cast<int16_t>(BallSpinZ - 2); break;
-    case '5': BallSpinX = static_cast<int16_t>(BallSpinX + 2); break;
-    case '6': BallSpinX = static_cast<int16_t>(BallSpinX - 2); break;
     case '*': BallSpinX = BallSpinY = BallSpinZ = 0; break;
     case '+':
       BuildTargetShape();
@@ -153,9 +147,9 @@ void ApplyBallCommand(uint8_t key) {
     case '-': MorphActive = false; break;
     default: break;
   }
-  BallSpinX = Clamped(BallSpinX);
-  BallSpinY = Clamped(BallSpinY);
-  BallSpinZ = Clamped(BallSpinZ);
+  BallSpinX = ClampedSpin(BallSpinX, kMaxSpin);
+  BallSpinY = ClampedSpin(BallSpinY, kMaxSpin);
+  BallSpinZ = ClampedSpin(BallSpinZ, kMaxSpin);
 }
 
 void BallScene() {

@@ -2,6 +2,7 @@
 
 #include "platform/pc.h"
 #include "rotation/rotation.h"
+#include "rotation/spin.h"
 #include "scenes/box/box.h"
 #include "scenes/box/box_columns.h"
 #include "scenes/box/box_geometry.h"
@@ -25,6 +26,7 @@ constexpr uint16_t kSecondPage = 16384;
 constexpr uint8_t kEsc = 27;
 constexpr int16_t kMaxSpin = 10;
 constexpr int16_t kMinSpin = 4;
+constexpr int16_t kLastAngle = 359;
 constexpr int kMaxFaces = 3;
 
 uint8_t BoxKey = 0;
@@ -42,12 +44,7 @@ void EntryFlash() {
 
 void TurnBox() {
   CopyBytes(BoxVerticesBackup, BoxVertices, sizeof BoxVertices);
-  SetRotationAngle(BoxAngleZ);
-  RotateZ(8, &BoxVertices[1]);
-  SetRotationAngle(BoxAngleY);
-  RotateY(8, &BoxVertices[1]);
-  SetRotationAngle(BoxAngleX);
-  RotateX(8, &BoxVertices[1]);
+  RotateZYX(8, &BoxVertices[1], BoxAngleX, BoxAngleY, BoxAngleZ);
 }
 
 void DrawFace(int face) {
@@ -80,17 +77,10 @@ void ReadBoxKey() {
   if (RandomBelow(5) == 0) BoxKey = static_cast<uint8_t>('1' + RandomBelow(6));
 }
 
+// Held within -10 to 10, then raised to 4 if below it: backward spins too.
 int16_t Clamped(int16_t spin) {
-  if (spin > kMaxSpin) spin = kMaxSpin;
-  if (spin < -kMaxSpin) spin = -kMaxSpin;
+  spin = ClampedSpin(spin, kMaxSpin);
   return spin < kMinSpin ? kMinSpin : spin;
-}
-
-int16_t Turned(int16_t angle, int16_t spin) {
-  angle = static_cast<int16_t>(angle + spin);
-  if (angle < 0) angle = static_cast<int16_t>(angle + 360);
-  if (angle >= 360) angle = static_cast<int16_t>(angle - 360);
-  return angle;
 }
 
 void MoveWave() {
@@ -101,21 +91,13 @@ void MoveWave() {
 }  // namespace
 
 void ApplyBoxCommand(uint8_t key) {
-  switch (key) {
-    case '1': BoxSpinY = static_cast<int16_t>(BoxSpinY + 2); break;
-    case '2': BoxSpinY = static_cast<int16_t>(BoxSpinY - 2); break;
-    case '3': BoxSpinZ = static_cast<int16_t>(BoxSpinZ + 2); break;
-    case '4': BoxSpinZ = static_cast<int16_t>(BoxSpinZ - 2); break;
-    case '5': BoxSpinX = static_cast<int16_t>(BoxSpinX + 2); break;
-    case '6': BoxSpinX = static_cast<int16_t>(BoxSpinX - 2); break;
-    default: break;
-  }
+  ChangeSpin(key, BoxSpinX, BoxSpinY, BoxSpinZ);
   BoxSpinX = Clamped(BoxSpinX);
   BoxSpinY = Clamped(BoxSpinY);
   BoxSpinZ = Clamped(BoxSpinZ);
-  BoxAngleY = Turned(BoxAngleY, BoxSpinY);
-  BoxAngleZ = Turned(BoxAngleZ, BoxSpinZ);
-  BoxAngleX = Turned(BoxAngleX, BoxSpinX);
+  BoxAngleY = TurnedAngle(BoxAngleY, BoxSpinY, kLastAngle);
+  BoxAngleZ = TurnedAngle(BoxAngleZ, BoxSpinZ, kLastAngle);
+  BoxAngleX = TurnedAngle(BoxAngleX, BoxSpinX, kLastAngle);
 }
 
 void PrepareBox() {

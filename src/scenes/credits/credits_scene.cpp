@@ -5,6 +5,7 @@
 #include "data/embedded.h"
 #include "platform/pc.h"
 #include "rotation/rotation.h"
+#include "rotation/spin.h"
 #include "scenes/credits/credits.h"
 #include "scenes/credits/credits_reveal.h"
 #include "scenes/credits/orbit_balls.h"
@@ -30,6 +31,7 @@ constexpr uint16_t kSecondPage = 16000;
 constexpr uint16_t kTwoPages = 32000;
 constexpr uint8_t kEsc = 27;
 constexpr int16_t kMaxSpin = 10;
+constexpr int16_t kLastAngle = 359;
 constexpr int16_t kCorner = 5000;
 constexpr int16_t kOffsetStep = 50;
 
@@ -40,16 +42,7 @@ constexpr int8_t kCornerSigns[8][3] = {
 
 int16_t Scaled(int sign) { return static_cast<int16_t>(std::lround(sign * kCorner / 1.8)); }
 
-int16_t Turned(int16_t angle, int16_t spin) {
-  angle = static_cast<int16_t>(angle + spin);
-  if (angle < 0) angle = static_cast<int16_t>(angle + 360);
-  if (angle >= 360) angle = static_cast<int16_t>(angle - 360);
-  return angle;
-}
-
 int16_t Dropped(int16_t spin) { return spin > kMaxSpin || spin < -kMaxSpin ? 0 : spin; }
-
-void Change(int16_t& spin, int16_t by) { spin = static_cast<int16_t>(spin + by); }
 
 // Moves the cluster along y by one step until it reaches the goal, then moves on a state.
 void MoveToward(int16_t goal) {
@@ -88,12 +81,7 @@ void PrepareColours() {
 }
 
 void TurnAndDrawOrbit() {
-  SetRotationAngle(OrbitAngleZ);
-  RotateZ(8, OrbitPoints);
-  SetRotationAngle(OrbitAngleY);
-  RotateY(8, OrbitPoints);
-  SetRotationAngle(OrbitAngleX);
-  RotateX(8, OrbitPoints);
+  RotateZYX(8, OrbitPoints, OrbitAngleX, OrbitAngleY, OrbitAngleZ);
   SortOrbitBalls();
   ProjectOrbitBalls();
   EraseOrbitBalls();
@@ -154,22 +142,15 @@ void CreditsMotionStep() {
 }
 
 void ApplyCreditsCommand() {
-  switch (CreditsKey) {
-    case '1': Change(OrbitSpinY, 2); break;
-    case '2': Change(OrbitSpinY, -2); break;
-    case '3': Change(OrbitSpinZ, 2); break;
-    case '4': Change(OrbitSpinZ, -2); break;
-    case '5': Change(OrbitSpinX, 2); break;
-    case '6': Change(OrbitSpinX, -2); break;
-    case '*': OrbitSpinX = OrbitSpinY = OrbitSpinZ = 0; break;
-    default: break;  // 'd' and Esc change nothing here
-  }
+  // 'd' and Esc change nothing here.
+  ChangeSpin(CreditsKey, OrbitSpinX, OrbitSpinY, OrbitSpinZ);
+  if (CreditsKey == '*') OrbitSpinX = OrbitSpinY = OrbitSpinZ = 0;
 }
 
 void TurnOrbitAngles() {
-  OrbitAngleY = Turned(OrbitAngleY, OrbitSpinY);
-  OrbitAngleZ = Turned(OrbitAngleZ, OrbitSpinZ);
-  OrbitAngleX = Turned(OrbitAngleX, OrbitSpinX);
+  OrbitAngleY = TurnedAngle(OrbitAngleY, OrbitSpinY, kLastAngle);
+  OrbitAngleZ = TurnedAngle(OrbitAngleZ, OrbitSpinZ, kLastAngle);
+  OrbitAngleX = TurnedAngle(OrbitAngleX, OrbitSpinX, kLastAngle);
   OrbitSpinX = Dropped(OrbitSpinX);
   OrbitSpinY = Dropped(OrbitSpinY);
   OrbitSpinZ = Dropped(OrbitSpinZ);

@@ -2,6 +2,7 @@
 
 #include "platform/pc.h"
 #include "rotation/rotation.h"
+#include "rotation/spin.h"
 #include "scenes/cube/cube.h"
 #include "scenes/cube/cube_faces.h"
 #include "scenes/cube/cube_geometry.h"
@@ -26,6 +27,7 @@ constexpr uint16_t kSecondPage = 19200;
 constexpr uint8_t kEsc = 27;
 constexpr int16_t kClosingFrames = 64;
 constexpr int16_t kMaxSpin = 7;
+constexpr int16_t kLastAngle = 359;
 
 // An inner solid as a painted picture: its vertices, the faces tested, how many of them
 // can face the viewer at once, and where each face's outline comes from.
@@ -66,15 +68,6 @@ ScreenPoint PaintScreenPoints[9];
 
 void SetAxis(Point3& p, Axis axis, int16_t value) {
   (axis == kX ? p.x : axis == kY ? p.y : p.z) = value;
-}
-
-void Turn(int count, Point3* points, int angleX, int angleY, int angleZ) {
-  SetRotationAngle(angleZ);
-  RotateZ(count, points);
-  SetRotationAngle(angleY);
-  RotateY(count, points);
-  SetRotationAngle(angleX);
-  RotateX(count, points);
 }
 
 // Never reset, so the turning of the inner solids, and its rounding, accumulates over the scene.
@@ -118,15 +111,6 @@ uint8_t FrameKey() {
   return key;
 }
 
-int16_t Clamped(int16_t spin) { return spin > kMaxSpin ? kMaxSpin : spin < -kMaxSpin ? -kMaxSpin : spin; }
-
-int16_t Turned(int16_t angle, int16_t spin) {
-  angle = static_cast<int16_t>(angle + spin);
-  if (angle < 0) angle = static_cast<int16_t>(angle + 360);
-  if (angle >= 360) angle = static_cast<int16_t>(angle - 360);
-  return angle;
-}
-
 void CubeFrame() {
   if (CubeFadeInCount > 0) {
     --CubeFadeInCount;
@@ -137,7 +121,7 @@ void CubeFrame() {
   DrawPageOffset = static_cast<uint16_t>(kSecondPage - DrawPageOffset);
   ClearPage();
   ResetOuterCube();
-  Turn(8, &CubeVertices[1], CubeAngleX, CubeAngleY, CubeAngleZ);
+  RotateZYX(8, &CubeVertices[1], CubeAngleX, CubeAngleY, CubeAngleZ);
   TurnInnerSolids();
   ProjectCubePoints(21, &CubeVertices[1], &CubeScreenPoints[1]);
   DrawOuterFaces();
@@ -164,7 +148,7 @@ void PaintFace(int face) {
     SetAxis(p, layout.down, static_cast<int16_t>((s.y - 100) * 100));
     SetAxis(p, layout.fixed, layout.fixedValue);
   }
-  Turn(solid.points, &PaintPoints[1], CubeAngleX, CubeAngleY, CubeAngleZ);
+  RotateZYX(solid.points, &PaintPoints[1], CubeAngleX, CubeAngleY, CubeAngleZ);
   ProjectCubePoints(solid.points, &PaintPoints[1], &PaintScreenPoints[1]);
   const uint8_t outer = FaceBrightness;
   int shown = 0;
@@ -177,22 +161,14 @@ void PaintFace(int face) {
 }
 
 void ApplyCubeCommand(uint8_t key) {
-  switch (key) {
-    case '1': CubeSpinY = static_cast<int16_t>(CubeSpinY + 2); break;
-    case '2': CubeSpinY = static_cast<int16_t>(CubeSpinY - 2); break;
-    case '3': CubeSpinZ = static_cast<int16_t>(CubeSpinZ + 2); break;
-    case '4': CubeSpinZ = static_cast<int16_t>(CubeSpinZ - 2); break;
-    case '5': CubeSpinX = static_cast<int16_t>(CubeSpinX + 2); break;
-    case '6': CubeSpinX = static_cast<int16_t>(CubeSpinX - 2); break;
-    case '*': CubeSpinX = CubeSpinY = CubeSpinZ = 0; break;
-    default: break;
-  }
-  CubeSpinX = Clamped(CubeSpinX);
-  CubeSpinY = Clamped(CubeSpinY);
-  CubeSpinZ = Clamped(CubeSpinZ);
-  CubeAngleY = Turned(CubeAngleY, CubeSpinY);
-  CubeAngleZ = Turned(CubeAngleZ, CubeSpinZ);
-  CubeAngleX = Turned(CubeAngleX, CubeSpinX);
+  ChangeSpin(key, CubeSpinX, CubeSpinY, CubeSpinZ);
+  if (key == '*') CubeSpinX = CubeSpinY = CubeSpinZ = 0;
+  CubeSpinX = ClampedSpin(CubeSpinX, kMaxSpin);
+  CubeSpinY = ClampedSpin(CubeSpinY, kMaxSpin);
+  CubeSpinZ = ClampedSpin(CubeSpinZ, kMaxSpin);
+  CubeAngleY = TurnedAngle(CubeAngleY, CubeSpinY, kLastAngle);
+  CubeAngleZ = TurnedAngle(CubeAngleZ, CubeSpinZ, kLastAngle);
+  CubeAngleX = TurnedAngle(CubeAngleX, CubeSpinX, kLastAngle);
 }
 
 void CubeScene() {

@@ -1,5 +1,6 @@
 #include "data/embedded.h"
 #include "platform/pc.h"
+#include "rotation/spin.h"
 #include "scenes/box/box.h"
 #include "scenes/dots/dot_scene.h"
 #include "scenes/dots/dots.h"
@@ -18,6 +19,8 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kReadMapSelect = 0x04;
 constexpr uint8_t kMapMask = 0x02;
 constexpr int16_t kMaxSpin = 8;
+// 360 itself stays: it is a valid table index.
+constexpr int16_t kLastAngle = 360;
 // The woven picture's place; stars keep off it while it is being woven.
 constexpr int16_t kWindowX = 128;
 constexpr int16_t kWindowY = 68;
@@ -117,16 +120,6 @@ void KeyStep(bool& endFlag) {
   ApplyDotCommand(key);
 }
 
-int16_t Clamped(int16_t spin) { return spin > kMaxSpin ? kMaxSpin : spin < -kMaxSpin ? -kMaxSpin : spin; }
-
-// 360 itself stays: it is a valid table index.
-int16_t Turned(int16_t angle, int16_t spin) {
-  angle = static_cast<int16_t>(angle + spin);
-  if (angle < 0) angle = static_cast<int16_t>(angle + 360);
-  if (angle > 360) angle = static_cast<int16_t>(angle - 360);
-  return angle;
-}
-
 }  // namespace
 
 void FlipDotPage(uint16_t page) {
@@ -168,23 +161,15 @@ void WeaveWindow(int16_t x, int16_t y, int16_t width, int16_t height, int16_t co
 }
 
 void ApplyDotCommand(uint8_t key) {
-  switch (key) {
-    case '1': DotSpinY = static_cast<int16_t>(DotSpinY + 2); break;
-    case '2': DotSpinY = static_cast<int16_t>(DotSpinY - 2); break;
-    case '3': DotSpinZ = static_cast<int16_t>(DotSpinZ + 2); break;
-    case '4': DotSpinZ = static_cast<int16_t>(DotSpinZ - 2); break;
-    case '5': DotSpinX = static_cast<int16_t>(DotSpinX + 2); break;
-    case '6': DotSpinX = static_cast<int16_t>(DotSpinX - 2); break;
-    case 'd': DotState = 5; break;
-    case '*': DotSpinY = DotSpinZ = DotSpinX = 0; break;
-    default: break;
-  }
-  DotSpinY = Clamped(DotSpinY);
-  DotSpinZ = Clamped(DotSpinZ);
-  DotSpinX = Clamped(DotSpinX);
-  DotAngleY = Turned(DotAngleY, DotSpinY);
-  DotAngleZ = Turned(DotAngleZ, DotSpinZ);
-  DotAngleX = Turned(DotAngleX, DotSpinX);
+  ChangeSpin(key, DotSpinX, DotSpinY, DotSpinZ);
+  if (key == 'd') DotState = 5;
+  if (key == '*') DotSpinY = DotSpinZ = DotSpinX = 0;
+  DotSpinY = ClampedSpin(DotSpinY, kMaxSpin);
+  DotSpinZ = ClampedSpin(DotSpinZ, kMaxSpin);
+  DotSpinX = ClampedSpin(DotSpinX, kMaxSpin);
+  DotAngleY = TurnedAngle(DotAngleY, DotSpinY, kLastAngle);
+  DotAngleZ = TurnedAngle(DotAngleZ, DotSpinZ, kLastAngle);
+  DotAngleX = TurnedAngle(DotAngleX, DotSpinX, kLastAngle);
 }
 
 void DotFrame(bool& endFlag) {

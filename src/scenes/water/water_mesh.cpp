@@ -37,12 +37,7 @@ void ShadeQuads() {
 }
 
 void TurnWorkGrid() {
-  SetRotationAngle(SpinAngle);
-  RotateZ(kMeshPoints, WorkGrid);
-  SetRotationAngle(kYawAngle);
-  RotateY(kMeshPoints, WorkGrid);
-  SetRotationAngle(TiltAngle);
-  RotateX(kMeshPoints, WorkGrid);
+  RotateZYX(kMeshPoints, WorkGrid, TiltAngle, kYawAngle, SpinAngle);
 }
 
 int16_t Project(int16_t c, int16_t offset, int16_t depth, int16_t centre) {
