@@ -44,13 +44,15 @@ int RunHeadless(const HostOptions& options) {
   return exitCode;
 }
 
-// On a terminal, the show's closing page is left there too, as DOS would leave it.
-void PrintClosingPage(int exitCode) {
+// On a terminal, the show's closing page is left there too, as DOS would leave it. The
+// exit code: the program's, or that of a stop signal that cut the page short.
+int PrintClosingPage(int exitCode) {
   const TextScreen screen = MachineTextScreen();
-  if (exitCode != 0 || !screen.textMode || !screen.modeWasSet || !isatty(STDOUT_FILENO)) return;
+  if (exitCode != 0 || !screen.textMode || !screen.modeWasSet || !isatty(STDOUT_FILENO)) return exitCode;
   const ConsoleState console = MachineConsoleState();
-  std::fputs(TerminalPage(screen, console.cursorRow, console.cursorColumn).c_str(), stdout);
   std::fflush(stdout);
+  PrintTerminalPage(TerminalPage(screen, console.cursorRow, console.cursorColumn), STDOUT_FILENO);
+  return StopSignalExit() != 0 ? StopSignalExit() : exitCode;
 }
 
 }  // namespace
@@ -75,6 +77,5 @@ int main(int argc, char** argv) {
     exitCode = RunHeadless(*options);
     if (exitCode == kHostErrorExit) return exitCode;
   }
-  PrintClosingPage(exitCode);
-  return exitCode;
+  return PrintClosingPage(exitCode);
 }
