@@ -137,12 +137,12 @@ TEST(Headless, TenThousandKeysAreTypedAndTheShowKeepsItsLength) {
 TEST(Headless, AFullDiskEndsWithAnErrorAndNoPartialFile) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.Path("small"));
-  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + dir.Path("small") + "' 2>/dev/null").c_str()) != 0) {
+  if (std::system(WithDeadline("mount -t tmpfs -o size=64k tmpfs '" + dir.Path("small") + "' 2>/dev/null", 60).c_str()) != 0) {
     GTEST_SKIP() << "no small file system can be mounted here";
   }
   const Result r = RunUnchained(dir, "--trace small/t.jsonl --shot f100:small/s.png PLAY");
   const bool empty = std::filesystem::is_empty(dir.Path("small"));
-  std::system(("umount '" + dir.Path("small") + "'").c_str());
+  EXPECT_EQ(std::system(WithDeadline("umount '" + dir.Path("small") + "'", 60).c_str()), 0);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err, "unchained: cannot write small/t.jsonl: No space left on device\n");
   EXPECT_TRUE(empty) << "no partial or temporary file";
