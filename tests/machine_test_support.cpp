@@ -1,5 +1,8 @@
 #include "machine_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include "host/key_script.h"
 #include "shell/random.h"
 #include "video/video_modes.h"
 
@@ -34,4 +37,14 @@ RecordingHost RunRecorded(void (*program)(), bool pixels) {
   host.pixels = pixels;
   RunOnMachine(host, program);
   return host;
+}
+
+HostOptions OptionsWithKeys(const std::string& script) {
+  HostOptions options;
+  if (script.empty()) return options;
+  std::string error;
+  const auto keys = ParseKeyScript(script, &error);
+  EXPECT_TRUE(keys.has_value()) << error;
+  if (keys) options.keys = *keys;
+  return options;
 }

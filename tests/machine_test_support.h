@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/options.h"
 #include "platform/machine.h"
 
 struct RecordedFrame {
@@ -38,3 +39,5 @@ class RecordingHost : public MachineHost {
 int RunOnMachine(RecordingHost& host, void (*program)(), const std::string& tail = "");
 // Runs program and returns what a host saw of it, frames without their pixels unless asked.
 RecordingHost RunRecorded(void (*program)(), bool pixels = false);
+// Headless host options that type the key script (none when empty); a bad script fails the test.
+HostOptions OptionsWithKeys(const std::string& script);

@@ -21,6 +21,15 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The value of key in one frame-log line, a JSON object of numbers and strings; empty if absent.
+inline std::string LogField(const std::string& line, const std::string& key) {
+  const size_t at = line.find("\"" + key + "\":");
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size() + 3;
+  if (line[from] == '"') return line.substr(from + 1, line.find('"', from + 1) - from - 1);
+  return line.substr(from, line.find_first_of(",}", from) - from);
+}
+
 // A shell command with a deadline: past it the command is stopped and reports failure.
 inline std::string WithDeadline(const std::string& command, int seconds = 600) {
   std::string quoted;

@@ -153,6 +153,25 @@ TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   }
 }
 
+TEST(Window, TheClosingPageStaysUntilAKey) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  ChildProcess show = StartShow(display.Name(), dir.Path("page.jsonl"), "endscroll");
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - endscroll", kWindowShownMs);
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
+  // The scroller finishes the line that found Esc waiting, scrolls away and shows the page.
+  ASSERT_EQ(Xdotool(display.Name(), "key Escape"), 0);
+  ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", kEndMs), 0u) << "the closing page";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_FALSE(show.Ended()) << "the page stays until a key";
+  ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);
+  EXPECT_EQ(show.Wait(kEndMs), 0) << "a key dismisses the page";
+  EXPECT_NE(ReadFile(dir.Path("page.jsonl")).find("{\"end\":true,\"exit_code\":0,\"cursor_row\":18,\"cursor_col\":0,\"text_attr\":7}"),
+            std::string::npos);
+}
+
 TEST(Window, F12SavesTheFrameOnScreen) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());

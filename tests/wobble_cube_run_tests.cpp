@@ -13,7 +13,7 @@
 
 #include "data/embedded.h"
 #include "host/headless_host.h"
-#include "host/key_script.h"
+#include "machine_test_support.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/pc.h"
@@ -129,12 +129,7 @@ void CubeOnly() {
 // The iterations of both scenes, each list ending with the 0 that closes the loop.
 std::map<std::string, std::vector<Iteration>> RunScenes(void (*program)(), const std::string& script, uint32_t seed) {
   std::string error;
-  HostOptions options;
-  if (!script.empty()) {
-    const auto keys = ParseKeyScript(script, &error);
-    EXPECT_TRUE(keys.has_value()) << error;
-    if (keys) options.keys = *keys;
-  }
+  const HostOptions options = OptionsWithKeys(script);
   IterationRecorder host(options);
   MachineConfig config;
   config.host = &host;
@@ -261,14 +256,6 @@ struct LoggedFrame {
   Colours dac{};
 };
 
-std::string Field(const std::string& line, const std::string& key) {
-  const size_t at = line.find("\"" + key + "\":");
-  if (at == std::string::npos) return {};
-  size_t from = at + key.size() + 3;
-  if (line[from] == '"') return line.substr(from + 1, line.find('"', from + 1) - from - 1);
-  return line.substr(from, line.find_first_of(",}", from) - from);
-}
-
 std::vector<LoggedFrame> ShowFrameLog() {
   ScratchDir dir;
   const std::string log = dir.Path("t.jsonl");
@@ -277,12 +264,12 @@ std::vector<LoggedFrame> ShowFrameLog() {
   std::vector<LoggedFrame> frames;
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) {
-    if (Field(line, "frame").empty()) continue;
+    if (LogField(line, "frame").empty()) continue;
     LoggedFrame f;
-    f.scene = Field(line, "scene");
-    f.sceneFrame = std::stoi(Field(line, "scene_frame"));
-    f.us = std::stoull(Field(line, "t_us"));
-    const std::string hex = Field(line, "dac");
+    f.scene = LogField(line, "scene");
+    f.sceneFrame = std::stoi(LogField(line, "scene_frame"));
+    f.us = std::stoull(LogField(line, "t_us"));
+    const std::string hex = LogField(line, "dac");
     for (int k = 0; k < 768; ++k) f.dac[k] = static_cast<uint8_t>(std::stoi(hex.substr(2 * k, 2), nullptr, 16));
     frames.push_back(f);
   }

@@ -1,8 +1,9 @@
 """The closing text page: 80x25 cells of character and attribute, from closing_screen.txt.
 
 The source draws rows 0-18 in Unicode box-drawing characters, stored as code page 437. Colours:
-the double frame 8, the single rule 12, the title and the words in capitals 14, the rest 13;
-rows 19-24 are blank in 14.
+the double frame 8, the single rule 12 (where it crosses the frame, the junction keeps the
+frame's colour, so the double lines run unbroken), the title and the words in capitals 14, the
+rest 13; rows 19-24 are blank in 14.
 """
 import pathlib
 import re
@@ -17,6 +18,7 @@ COLUMNS, ROWS, PAGE_ROWS = 80, 25, 19
 FRAME, RULE, BRIGHT, TEXT = 8, 12, 14, 13
 FRAME_CODES = {186, 187, 188, 196, 199, 200, 201, 204, 205, 215}
 BOX_CODES = set(range(179, 219))
+SINGLE_RULE = 196
 
 
 def read_source():
@@ -37,8 +39,8 @@ def attributes(row, line, codes):
         out[match.start():match.end()] = BRIGHT
     if row == 1:
         out[:] = BRIGHT
-    box = np.isin(codes, list(BOX_CODES))
-    out[box] = RULE if "─" in line else FRAME
+    out[np.isin(codes, list(BOX_CODES))] = FRAME
+    out[codes == SINGLE_RULE] = RULE
     return out
 
 

@@ -1,5 +1,0 @@
-#include "scenes/credits/credits.h"
-
-void PrepareCredits() {}
-
-void CreditsScene() {}

@@ -1,3 +1,0 @@
-#include "scenes/endscroll/endscroll.h"
-
-void EndScroller() {}
