@@ -46,7 +46,7 @@ class SoakChecks(unittest.TestCase):
     def test_broken_runs_are_refused(self):
         cases = {
             "scenes": ([("endscroll", [BRIGHT] * 3)], END),
-            "ran 11 iterations": ([("cube", [BRIGHT] + CUBE), SHOW[1]], END),
+            "cube ran": ([("cube", [BRIGHT] * 10 + CUBE), SHOW[1]], END),
             "not black": ([("cube", CUBE[:-1] + [dac(1)]), SHOW[1]], END),
             "end line": (SHOW, dict(END, cursor_row=17)),
         }
@@ -56,11 +56,11 @@ class SoakChecks(unittest.TestCase):
                     soak.check_run(self.show, [], frames_of(scenes), end)
 
     def test_a_late_esc_may_start_the_closing_again(self):
-        longer = [("cube", CUBE[:8] + [dac(40), dac(20), dac(5), dac(0)]), SHOW[1]]
+        longer = [("cube", CUBE[:6] + [dac(40)] * 8 + [dac(40), dac(20), dac(5), dac(0)]), SHOW[1]]
         frames = frames_of(longer)
-        with self.assertRaisesRegex(soak.Failure, "ran 12 iterations"):
+        with self.assertRaisesRegex(soak.Failure, "cube ran"):
             soak.check_run(self.show, [], frames, END)
-        soak.check_run(self.show, ["esc@cube+0.100s"], frames, END)
+        soak.check_run(self.show, ["esc@cube+0.150s"], frames, END)
 
     def test_an_undisturbed_run_that_misses_the_closing_cursor_is_refused(self):
         with self.assertRaisesRegex(soak.Failure, "cursor"):
