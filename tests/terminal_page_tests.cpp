@@ -50,14 +50,19 @@ TEST(TerminalPage, AStopSignalWhileThePageIsPrintedLeavesTheColoursReset) {
   });
 
   std::string shown;
+  // Reads what the terminal shows; past the writer's end, until nothing more comes.
   const auto readShown = [&](bool untilTheFirstBytes) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     pollfd readable{master, POLLIN, 0};
     char buffer[4096];
-    while (std::chrono::steady_clock::now() < deadline && !printer.Ended()) {
-      if (poll(&readable, 1, 50) != 1) continue;
+    int quietPolls = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (poll(&readable, 1, 50) != 1) {
+        if (printer.Ended() && (untilTheFirstBytes || ++quietPolls >= 4)) return;
+        continue;
+      }
       const ssize_t got = read(master, buffer, sizeof buffer);
-      if (got <= 0) break;
+      if (got <= 0) return;  // the writer has closed the terminal and all it wrote was read
       shown.append(buffer, static_cast<size_t>(got));
       if (untilTheFirstBytes) return;
     }
