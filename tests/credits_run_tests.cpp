@@ -1,6 +1,7 @@
 // The credits scene run as the headless host sees it: in the show without keys (its
 // iterations, one display frame each, the scripts' states, the reveal in the DAC, the
-// closing flash and fade), and on its own with an Esc while the first block flashes or settles.
+// closing flash and fade), on its own with an Esc while the first block flashes or settles,
+// and on its own without keys (the page each iteration shows and the cluster's turn in it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +70,7 @@ Colours White(int stepsDown) {
 struct Shown {
   uint32_t iteration = 0;  // of the credits loop, 0 outside it
   Colours dac{};
+  uint16_t startAddress = 0;
   std::vector<uint8_t> image;  // before the first iteration, if asked for
 };
 
@@ -76,6 +78,11 @@ struct Started {
   uint32_t iteration = 0;
   int16_t motionState = 0;
   int16_t revealState = 0;
+  std::array<int16_t, 3> angles{};  // x, y, z
+  int16_t offsetY = 0;
+  uint16_t drawPage = 0;  // the page the last iteration drew, shown by this one
+  uint32_t seed = 0;
+  std::vector<uint8_t> page;  // that page's pixels, if asked for
 };
 
 // The headless host, keeping the credits scene's frames and the scripts' states at the start
@@ -87,7 +94,8 @@ class CreditsRecorder : public HeadlessHost {
   static constexpr uint64_t kSceneDeadlineNs = 40'000'000'000;  // the scene takes about 16 s
   static constexpr int kPastDeadline = 99;
 
-  CreditsRecorder(const HostOptions& hostOptions, bool withImages) : HeadlessHost(hostOptions), images(withImages) {}
+  CreditsRecorder(const HostOptions& hostOptions, bool withImages, const std::vector<uint32_t>& pagesAt)
+      : HeadlessHost(hostOptions), images(withImages), pageIterations(pagesAt) {}
   bool WantsPixels() const override { return images; }
   void OnScene(std::string_view name) override {
     HeadlessHost::OnScene(name);
@@ -103,6 +111,7 @@ class CreditsRecorder : public HeadlessHost {
     Shown s;
     s.iteration = MachineSceneFrame();
     std::memcpy(s.dac.data(), frame.dac, 768);
+    s.startAddress = frame.startAddress;
     if (images && frame.image != nullptr && started.empty()) {
       s.image.assign(frame.image, frame.image + frame.imageWidth * frame.imageHeight);
     }
@@ -110,10 +119,25 @@ class CreditsRecorder : public HeadlessHost {
   }
   void OnSceneFrame(uint32_t iteration) override {
     HeadlessHost::OnSceneFrame(iteration);
-    if (MachineScene() == "credits") started.push_back({iteration, MotionState, RevealState});
+    if (MachineScene() != "credits") return;
+    Started s;
+    s.iteration = iteration;
+    s.motionState = MotionState;
+    s.revealState = RevealState;
+    s.angles = {OrbitAngleX, OrbitAngleY, OrbitAngleZ};
+    s.offsetY = ObjectOffsetY;
+    s.drawPage = DrawPageOffset;
+    s.seed = RandomSeed;
+    if (std::find(pageIterations.begin(), pageIterations.end(), iteration) != pageIterations.end()) {
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) s.page.push_back(PagePixel(DrawPageOffset, x, y));
+      }
+    }
+    started.push_back(std::move(s));
   }
 
   bool images;
+  std::vector<uint32_t> pageIterations;
   uint64_t sceneStartNs = 0;
   std::vector<Shown> frames;
   std::vector<Started> started;
@@ -128,7 +152,8 @@ struct RecordedRun {
   std::vector<uint8_t> planes;  // video memory as the run left it
 };
 
-RecordedRun Record(void (*program)(), const std::string& tail, const std::string& script, bool images) {
+RecordedRun Record(void (*program)(), const std::string& tail, const std::string& script, bool images,
+                   const std::vector<uint32_t>& pagesAt = {}) {
   std::string error;
   HostOptions options;
   if (!script.empty()) {
@@ -136,7 +161,7 @@ RecordedRun Record(void (*program)(), const std::string& tail, const std::string
     EXPECT_TRUE(keys.has_value()) << error;
     if (keys) options.keys = *keys;
   }
-  CreditsRecorder host(options, images);
+  CreditsRecorder host(options, images, pagesAt);
   MachineConfig config;
   config.host = &host;
   config.commandTail = tail;
@@ -303,6 +328,80 @@ TEST(CreditsRun, EscEndsTheLoopAndTheFirstBlockRisesFromWhatItsTargetHolds) {
       }
       EXPECT_EQ(differ > 0, p.balls != nullptr) << c.what << ": page " << p.page;
     }
+  }
+}
+
+// The turn the scripts call for, worked out from the tables alone: the spins the motion
+// script sets, one random command a frame in 419-718, the command table and the spin rule.
+std::vector<std::array<int16_t, 3>> ScriptedAngles(uint32_t seed, int iterations) {
+  std::array<int16_t, 3> angles{}, spins{};  // x, y, z
+  std::vector<std::array<int16_t, 3>> atStart;
+  for (int i = 1; i <= iterations; ++i) {
+    atStart.push_back(angles);
+    if (i == 53) spins[0] = 4;
+    if (i == 296) spins = {spins[0], -3, 1};
+    if (i >= 419 && i <= 718) {
+      seed = seed * 134775813u + 1u;
+      const int command = static_cast<int>((uint64_t{seed} * 6) >> 32);  // '1' + command
+      spins[command < 2 ? 1 : command < 4 ? 2 : 0] += command % 2 == 0 ? 2 : -2;
+    }
+    if (i == 719) spins = {-3, 3, 3};
+    for (int a = 0; a < 3; ++a) angles[a] = static_cast<int16_t>((angles[a] + spins[a] + 360) % 360);
+    for (int16_t& spin : spins) spin = std::abs(spin) > 10 ? 0 : spin;
+  }
+  atStart.push_back(angles);
+  return atStart;
+}
+
+Started Reference;
+
+// The clean picture with the eight balls of one turn drawn over it, in page 0.
+void DrawReferencePage() {
+  SetMode320x200();
+  RotationStartup();
+  PrepareCredits();
+  Palette palette;
+  DecodePicture(CreditsPictureData, palette, 0);
+  std::memcpy(OrbitBallImage, OrbitBallImageData, sizeof OrbitBallImage);
+  ObjectOffsetY = Reference.offsetY;
+  ResetOrbitPoints();
+  SetRotationAngle(Reference.angles[2]);
+  RotateZ(8, OrbitPoints);
+  SetRotationAngle(Reference.angles[1]);
+  RotateY(8, OrbitPoints);
+  SetRotationAngle(Reference.angles[0]);
+  RotateX(8, OrbitPoints);
+  SortOrbitBalls();
+  ProjectOrbitBalls();
+  for (int n = 0; n < 8; ++n) DrawOrbitBall(n);
+}
+
+TEST(CreditsRun, EachIterationShowsThePageDrawnBeforeItWithTheClusterTurnedAsTheScriptsSay) {
+  const std::vector<uint32_t> pagesAt = {1, 2, 60, 300, 450, 719, 720, 881};
+  const RecordedRun run = Record(CreditsOnly, "", "", false, pagesAt);
+  ExpectLoopOf(run, 881, "the scene alone");
+
+  const auto angles = ScriptedAngles(run.started[0].seed, 881);
+  for (uint32_t i = 1; i <= 882; ++i) {
+    const Started& s = run.started[i - 1];
+    ASSERT_EQ(s.angles, angles[i - 1]) << "angles at the start of iteration " << i;
+  }
+  // Iteration i shows the page iteration i - 1 drew (the set-up for i = 1); the VGA scans
+  // it from the next frame on.
+  for (uint32_t i = 1; i <= 881; ++i) {
+    ASSERT_EQ(run.started[i - 1].drawPage, i % 2 == 1 ? 0 : 16000) << "iteration " << i;
+    const Shown& next = i < 881 ? run.loop[i] : run.closing[0];
+    ASSERT_EQ(next.startAddress, run.started[i - 1].drawPage) << "the frame after iteration " << i;
+  }
+  // Those pages hold the clean picture and this turn's balls, nothing of earlier frames.
+  for (const uint32_t i : pagesAt) {
+    Reference = run.started[i - 1];
+    RunRecorded(DrawReferencePage);
+    unsigned differ = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) differ += Reference.page[static_cast<size_t>(y) * 320 + x] != PagePixel(0, x, y);
+    }
+    EXPECT_EQ(differ, 0u) << "pixels unlike the reference at the start of iteration " << i;
   }
 }
 

@@ -216,7 +216,7 @@ TEST(FlightRun, EachStateTakesItsFramesPacedToTheClockUntilTheBox) {
   // The first frame finds an old mark; from then on one frame per tick of the clock.
   for (uint32_t i = 2; i <= 1180; ++i) ASSERT_EQ(its[i].ticks - its[i - 1].ticks, 1u) << "iteration " << i;
   // Unpaced, a frame without the box waits for one retrace.
-  for (const uint32_t i : {1181u, 1587u, 1700u, 1914u}) {
+  for (const uint32_t i : {1181u, 1586u, 1587u, 1700u, 1914u}) {
     EXPECT_EQ(its[i].retracesBefore - its[i - 1].retracesBefore, 1u) << "iteration " << i;
   }
 }
@@ -229,6 +229,10 @@ TEST(FlightRun, TheBoxStatesTakeTwoRetracesAFrameAndShowOnlyFinishedBoxes) {
   for (uint32_t i = kFirstOfState[12]; i < kFirstOfState[15]; ++i) {
     ASSERT_EQ(its[i].retracesBefore - its[i - 1].retracesBefore, 2u) << "iteration " << i;
   }
+  // State 15's frame still runs the box before its script step clears it; then the flash
+  // waits for a retrace to load the blue and for another to show its page.
+  const uint32_t flash = kFirstOfState[15];
+  EXPECT_EQ(its[flash].retracesBefore - its[flash - 1].retracesBefore, 4u);
   // Two frames scanned per iteration; none shows a page the box was drawing into.
   EXPECT_EQ(run.boxFramesCompared, 2u * (kFirstOfState[15] - kFirstOfState[12] - 2));
   EXPECT_EQ(run.boxFramePixelsDiffering, 0u);

@@ -482,6 +482,39 @@ TEST(DotScript, BlueFlashClearsBothPagesThenStarsReturnAndAllFadesToBlack) {
   DotProgramStartValues();
 }
 
+struct FirstFadeFrame {
+  bool endFlag = false;
+  int16_t state = 0;
+  uint16_t counter = 0;
+  bool keyStillWaiting = false;
+} FadeFrame;
+
+// The first frame of state 16 with two Esc presses waiting: the key step takes one before
+// the script step would throw the waiting keys away.
+void FirstFadeFrameProgram() {
+  SetMode320x200();
+  RotationStartup();
+  PrepareDotScene();
+  DotObjectVisible = false;
+  Unpaced = true;
+  DotState = 16;
+  DotCounter = 63;
+  bool endFlag = false;
+  DotFrame(endFlag);
+  FadeFrame = {endFlag, DotState, DotCounter, BiosKeyWaiting()};
+}
+
+TEST(DotFrame, AnEscWaitingAtTheFirstFadeFrameIsReadBeforeTheScriptDiscardsKeys) {
+  TypedAheadHost host;
+  host.pixels = false;
+  RunOnMachine(host, FirstFadeFrameProgram);
+  EXPECT_TRUE(FadeFrame.endFlag);
+  EXPECT_EQ(FadeFrame.state, 20);
+  EXPECT_EQ(FadeFrame.counter, 63) << "state 16's step did not run";
+  EXPECT_TRUE(FadeFrame.keyStillWaiting) << "nothing was discarded";
+  DotProgramStartValues();
+}
+
 struct SingleFrames {
   std::vector<uint16_t> pathIndex;
   std::vector<PathEntry> offsets;

@@ -16,8 +16,13 @@
 #include "platform/dac.h"
 #include "platform/default_palettes.h"
 #include "platform/pc.h"
+#include "rotation/rotation.h"
 #include "scenes/endscroll/endscroll.h"
+#include "scenes/endscroll/endscroll_closing.h"
 #include "scenes/endscroll/endscroll_lines.h"
+#include "scenes/water/water.h"
+#include "scenes/water/water_messages.h"
+#include "scenes/water/water_scene.h"
 #include "shell/keyboard_filter.h"
 #include "video/palette.h"
 #include "video/primitives.h"
@@ -401,6 +406,87 @@ TEST(EndScrollRun, EscFinishesTheLineItFoundWaitingThenScrollsAwayAndShowsThePag
       EXPECT_EQ(run.keyWaiting[i], c.pressedAt != 0 && i >= c.pressedAt && i < readAt) << c.script << ", iteration " << i;
     }
   }
+}
+
+TEST(EndScrollClosing, LaterOutputIsLightGreyOnTheConsolesBackgroundWithoutBlink) {
+  // Blinking yellow on blue before the page.
+  RunRecorded([] {
+    ConsoleSetTextAttr(0x9E);
+    ShowClosingScreen();
+  });
+  EXPECT_EQ(MachineConsoleState().textAttr, 0x17);
+}
+
+// The water scene ended by Esc, then the end scroller, as the show runs them: the machine
+// stops once the scroll has begun.
+void WaterThenEnd() {
+  InstallKeyboardFilter();
+  RotationStartup();
+  PrepareWater();
+  TraceScene("water");
+  WaterScene();
+  TraceScene("endscroll");
+  EndScroller();
+}
+
+class HandOverRecorder : public HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  static constexpr int kStopped = 98;
+  static constexpr uint32_t kScrolledFrames = 72;
+  static constexpr uint64_t kDeadlineNs = 30'000'000'000;
+  void OnScene(std::string_view name) override {
+    HeadlessHost::OnScene(name);
+    if (name == "endscroll") std::memcpy(left.data(), Dac.colours, 768);
+  }
+  void OnFrame(const Frame& frame) override {
+    HeadlessHost::OnFrame(frame);
+    if (frame.timeNs > kDeadlineNs) MachineRequestStop(99);
+    if (MachineScene() != "endscroll") return;
+    Colours dac;
+    std::memcpy(dac.data(), frame.dac, 768);
+    if (fade.empty() || fade.back() != dac) fade.push_back(dac);
+    if (frame.mode == "320x480") lineCompares.push_back(frame.lineCompare);
+    if (MachineSceneFrame() >= kScrolledFrames) MachineRequestStop(kStopped);
+  }
+  Colours left{};  // the DAC as the water scene left it
+  std::vector<Colours> fade;
+  std::vector<uint16_t> lineCompares;
+};
+
+TEST(EndScrollRun, StartsFromThePaletteTheWaterLeftAtEscAndWithoutItsSplitScreen) {
+  std::string error;
+  HostOptions options;
+  const auto keys = ParseKeyScript("esc@water#100", &error);
+  ASSERT_TRUE(keys.has_value()) << error;
+  options.keys = *keys;
+  HandOverRecorder host(options);
+  MachineConfig config;
+  config.host = &host;
+  VideoStartup();
+  // Their values at program start.
+  MessageFadeDelay = 4;
+  MessageFadeLevel = 0;
+  WindowRowStep = 0;
+  WindowColumnStep = 0;
+  const int exitCode = RunProgram(config, WaterThenEnd);
+  host.Finish(exitCode, &error);
+  ASSERT_EQ(exitCode, HandOverRecorder::kStopped) << "the scroll did not begin before the deadline";
+
+  // Mid-scene: the mesh colours at full strength, the text colours part-way down their fade.
+  EXPECT_EQ(host.left[125 * 3 + 1], 63);
+  EXPECT_GT(host.left[240 * 3], 0);
+  EXPECT_LT(host.left[240 * 3], 63);
+  // The fade-out lowers that palette, not a fresh or a black one, to black in 63 steps.
+  ASSERT_FALSE(host.fade.empty());
+  EXPECT_EQ(host.fade.front(), host.left);
+  ASSERT_GE(host.fade.size(), 64u);
+  for (int k = 0; k < 64; ++k) EXPECT_EQ(host.fade[k], Down(host.left, k)) << "fade-out step " << k;
+
+  // The 320x480 mode set took the water's split line at 340 away: nothing below any of the
+  // 480 scan lines shows offset 0.
+  ASSERT_GE(host.lineCompares.size(), HandOverRecorder::kScrolledFrames);
+  for (const uint16_t line : host.lineCompares) EXPECT_GE(line, 480) << "split line in the 320x480 view";
 }
 
 }  // namespace

@@ -48,3 +48,14 @@ HostOptions OptionsWithKeys(const std::string& script) {
   if (keys) options.keys = *keys;
   return options;
 }
+
+void RunUnderHost(HeadlessHost& host, void (*program)(), uint32_t seed) {
+  MachineConfig config;
+  config.host = &host;
+  VideoStartup();
+  RandomSeed = seed;
+  const int exitCode = RunProgram(config, program);
+  std::string error;
+  EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
+  EXPECT_EQ(exitCode, 0);
+}

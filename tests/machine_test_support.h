@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless_host.h"
 #include "host/options.h"
 #include "platform/machine.h"
 
@@ -41,3 +42,6 @@ int RunOnMachine(RecordingHost& host, void (*program)(), const std::string& tail
 RecordingHost RunRecorded(void (*program)(), bool pixels = false);
 // Headless host options that type the key script (none when empty); a bad script fails the test.
 HostOptions OptionsWithKeys(const std::string& script);
+// Runs program under the host from the random seed; it must end with exit code 0 and the
+// host finish cleanly.
+void RunUnderHost(HeadlessHost& host, void (*program)(), uint32_t seed);

@@ -12,12 +12,20 @@
 
 namespace {
 
-// Records whether the keyboard filter was in place when the show wrote to the console.
+// Exit code of a run that the guard let through: the first scene starts and the host stops
+// the program there, through its exit chain.
+constexpr int kShowStarted = 42;
+
+// Records whether the keyboard filter was in place when the show wrote to the console, and
+// stops the show as soon as its first scene begins.
 class GuardHost : public RecordingHost {
  public:
   void OnStandardOutput(std::string_view text) override {
     RecordingHost::OnStandardOutput(text);
     filterInstalledAtOutput = InterruptVectors[9] != BiosKeyboardInterrupt;
+  }
+  void OnScene(std::string_view name) override {
+    if (name != "shell") MachineRequestStop(kShowStarted);
   }
   bool filterInstalledAtOutput = false;
 };
@@ -39,10 +47,10 @@ TEST(StartGuard, RefusesAnythingButTheLaunchWordFirst) {
       {" PLAYX", 1},
       {" XPLAY", 1},
       {" PLA", 1},
-      {" PLAY", 0},
-      {"\tPLAY", 0},
-      {" PLAY some more words", 0},
-      {" PLAY\tand a tab", 0},
+      {" PLAY", kShowStarted},
+      {"\tPLAY", kShowStarted},
+      {" PLAY some more words", kShowStarted},
+      {" PLAY\tand a tab", kShowStarted},
   };
   for (const auto& c : cases) {
     GuardHost host;

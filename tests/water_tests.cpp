@@ -111,6 +111,7 @@ TEST(WaterMesh, QuadColourFromItsCornersMeanHeight) {
       {{0, 0, 0, 0}, 20},
       {{6, 6, 6, 7}, 22},  // mean 6.25: the deepest troughs
       {{6, 6, 7, 7}, 23},
+      {{4, 4, 4, 5}, 22},  // sum -3745: div 4 truncates to -936 (floored, -937 would give 21)
       {{255, 0, 255, 0}, 79},
       {{255, 255, 255, 255}, 139},
   };

@@ -23,7 +23,6 @@
 #include "scenes/wobble/wobble.h"
 #include "scratch_dir.h"
 #include "shell/keyboard_filter.h"
-#include "shell/random.h"
 #include "text_file_support.h"
 #include "video/video_modes.h"
 
@@ -128,18 +127,10 @@ void CubeOnly() {
 
 // The iterations of both scenes, each list ending with the 0 that closes the loop.
 std::map<std::string, std::vector<Iteration>> RunScenes(void (*program)(), const std::string& script, uint32_t seed) {
-  std::string error;
-  const HostOptions options = OptionsWithKeys(script);
-  IterationRecorder host(options);
-  MachineConfig config;
-  config.host = &host;
-  VideoStartup();
-  RandomSeed = seed;
+  IterationRecorder host(OptionsWithKeys(script));
   CubeFadeInCount = 64;  // their values at program start
   CubeEndCount = 300;
-  const int exitCode = RunProgram(config, program);
-  EXPECT_TRUE(host.Finish(exitCode, &error)) << error;
-  EXPECT_EQ(exitCode, 0);
+  RunUnderHost(host, program, seed);
   return host.scenes;
 }
 

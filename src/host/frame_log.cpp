@@ -63,6 +63,21 @@ uint64_t Fnv1a64(std::span<const uint8_t> bytes) {
   return hash;
 }
 
+FrameLogLine FrameLogLineOf(const Frame& frame, std::string_view scene, uint32_t sceneFrame) {
+  FrameLogLine line;
+  line.frame = frame.number;
+  line.timeNs = frame.timeNs;
+  line.scene = scene;
+  line.sceneFrame = sceneFrame;
+  line.mode = frame.mode;
+  line.start = frame.startAddress;
+  line.lineCompare = frame.lineCompare;
+  const size_t pixels = frame.image == nullptr ? 0 : static_cast<size_t>(frame.imageWidth) * frame.imageHeight;
+  line.image = std::span<const uint8_t>(frame.image, pixels);
+  line.dac = std::span<const uint8_t>(frame.dac, sizeof frame.dac);
+  return line;
+}
+
 void AppendFrameLogLine(std::string* out, const FrameLogLine& line) {
   out->append("{\"frame\":");
   AppendNumber(out, line.frame);

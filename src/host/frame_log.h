@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/output_file.h"
+#include "platform/frame.h"
 
 // 64-bit FNV-1a.
 uint64_t Fnv1a64(std::span<const uint8_t> bytes);
@@ -32,6 +33,9 @@ struct FrameLogEnd {
   uint32_t cursorColumn = 0;
   uint32_t textAttr = 0;
 };
+
+// The log line of a frame shown while scene was at its frame-loop iteration sceneFrame.
+FrameLogLine FrameLogLineOf(const Frame& frame, std::string_view scene, uint32_t sceneFrame);
 
 // Each appends one line, newline included.
 void AppendFrameLogLine(std::string* out, const FrameLogLine& line);

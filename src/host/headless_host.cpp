@@ -63,16 +63,7 @@ void HeadlessHost::OnFrame(const Frame& frame) {
   frames = frame.number + 1;
   const std::span<const uint8_t> image(frame.image, frame.image == nullptr ? 0 : static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
   if (log != nullptr) {
-    FrameLogLine line;
-    line.frame = frame.number;
-    line.timeNs = frame.timeNs;
-    line.scene = MachineScene();
-    line.sceneFrame = MachineSceneFrame();
-    line.mode = frame.mode;
-    line.start = frame.startAddress;
-    line.lineCompare = frame.lineCompare;
-    line.image = image;
-    line.dac = std::span<const uint8_t>(frame.dac, sizeof frame.dac);
+    const FrameLogLine line = FrameLogLineOf(frame, MachineScene(), MachineSceneFrame());
     if (!log->Add(line)) Fail(log->Error());
   }
   for (const ShotRequest* request : schedule.ShotsOf(frame.number, frame.timeNs)) {

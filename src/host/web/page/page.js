@@ -1,0 +1,220 @@
+// The page around the show: the click that starts it, the canvas it is drawn on, the keys
+// it is given, fullscreen, and the frame log on offer. Settings come from the address:
+//   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  (as the program's options)
+//   ?headless     virtual time only, as fast as the page allows
+//   ?trace[=N]    keep the frame log of the first N frames (all when no N), offered when the show ends
+"use strict";
+
+const canvas = document.getElementById("screen");
+const overlay = document.getElementById("overlay");
+const logLink = document.getElementById("log");
+const settings = new URLSearchParams(location.search);
+const optionNames = ["keys", "machine", "time-of-day", "from"];
+
+// The raster is enlarged by whole multiples without smoothing into the visible canvas, as
+// far as it fits, and the browser's smooth scaling does the rest: sharp pixels, no shimmer.
+const source = document.createElement("canvas");
+const sourceContext = source.getContext("2d");
+const screenContext = canvas.getContext("2d", { alpha: false });
+
+const page = {
+  ready: false,        // the program is loaded
+  started: false,
+  startMs: 0,
+  firstFrameMs: null,  // from the click to the first picture on screen
+  drawn: 0,
+  exitCode: null,      // the program's, once the show has ended
+  error: null,
+  picture: null,       // the newest picture: where its pixels are and where its active area lies
+  fresh: false,
+  changedFirst: 0,     // the rows of the newest picture that are not on screen yet
+  changedLast: 0,
+  shown: null,         // the picture last drawn, and its pixels
+  shownPixels: new Uint8Array(0),
+  layoutKey: "",
+
+  // Rows first to last (exclusive) changed since the picture before; they add up until drawn.
+  stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last) {
+    const p = this.picture;
+    const sameSize = p !== null && p.width === width && p.height === height;
+    this.picture = { rgba, width, height, activeX, activeY, activeWidth, activeHeight };
+    if (!sameSize) {
+      this.changedFirst = 0;
+      this.changedLast = height;
+    } else if (this.fresh) {
+      this.changedFirst = Math.min(this.changedFirst, first);
+      this.changedLast = Math.max(this.changedLast, last);
+    } else {
+      this.changedFirst = first;
+      this.changedLast = last;
+    }
+    this.fresh = true;
+  },
+
+  fail(message) {
+    this.error = message;
+    overlay.textContent = "unchained: " + message;
+    overlay.className = "error";
+    overlay.style.display = "flex";
+  },
+
+  showEnded(exitCode) {
+    this.exitCode = exitCode;
+    if (!settings.has("trace")) return;
+    const text = Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize());
+    logLink.href = URL.createObjectURL(new Blob([text], { type: "application/json" }));
+    logLink.style.display = "block";
+  },
+};
+
+// The page's state and the frame log, for whoever drives the page (the browser tests).
+window.unchained = {
+  get started() { return page.started; },
+  get firstFrameMs() { return page.firstFrameMs; },
+  get drawn() { return page.drawn; },
+  get exitCode() { return page.exitCode; },
+  get error() { return page.error; },
+  frames: () => Module._WebFrames(),
+  scene: () => Module.UTF8ToString(Module._WebScene()),
+  sceneFrame: () => Module._WebSceneFrame(),
+  frameLog: () => Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize()),
+  // The picture on screen: its raster (RGBA), where its active area lies, where the canvas is.
+  picture() {
+    const p = page.shown;
+    if (p === null) return null;
+    const box = canvas.getBoundingClientRect();
+    return {
+      width: p.width, height: p.height, activeX: p.activeX, activeY: p.activeY,
+      activeWidth: p.activeWidth, activeHeight: p.activeHeight,
+      rgba: Array.from(page.shownPixels),
+      canvas: { x: box.x, y: box.y, width: box.width, height: box.height },
+    };
+  },
+};
+
+// Places the canvas for the picture and the page's size; true when that moved it.
+function layout(p) {
+  const ratio = window.devicePixelRatio || 1;
+  const outWidth = Math.round(window.innerWidth * ratio);
+  const outHeight = Math.round(window.innerHeight * ratio);
+  const key = [p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight].join();
+  if (key === page.layoutKey) return false;
+  page.layoutKey = key;
+  const at = Module._WebFitPicture(p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight) >> 2;
+  const [x, y, w, h] = Module.HEAP32.subarray(at, at + 4);
+  source.width = p.width;
+  source.height = p.height;
+  canvas.width = p.width * Math.max(1, Math.floor(w / p.width));
+  canvas.height = p.height * Math.max(1, Math.floor(h / p.height));
+  screenContext.imageSmoothingEnabled = false;
+  canvas.style.left = x / ratio + "px";
+  canvas.style.top = y / ratio + "px";
+  canvas.style.width = w / ratio + "px";
+  canvas.style.height = h / ratio + "px";
+  return true;
+}
+
+function draw() {
+  const p = page.picture;
+  if (layout(p)) {
+    page.changedFirst = 0;
+    page.changedLast = p.height;
+  }
+  // A copy: the program may overwrite its picture before this one is replaced on screen.
+  const bytes = p.width * p.height * 4;
+  if (page.shownPixels.length !== bytes) page.shownPixels = new Uint8Array(bytes);
+  page.shownPixels.set(Module.HEAPU8.subarray(p.rgba, p.rgba + bytes));
+  // Only the rows that changed: less to scale and to composite.
+  const first = page.changedFirst;
+  const rows = page.changedLast - first;
+  const ky = canvas.height / p.height;
+  const image = new ImageData(new Uint8ClampedArray(page.shownPixels.buffer), p.width, p.height);
+  sourceContext.putImageData(image, 0, 0, 0, first, p.width, rows);
+  screenContext.drawImage(source, 0, first, p.width, rows, 0, first * ky, canvas.width, rows * ky);
+  page.fresh = false;
+  page.shown = p;
+  page.drawn += 1;
+  if (page.firstFrameMs === null) page.firstFrameMs = performance.now() - page.startMs;
+}
+
+// The browser's refresh presents: the newest picture, only when there is a new one.
+function present() {
+  if (page.fresh) draw();
+  requestAnimationFrame(present);
+}
+
+function showArguments() {
+  const args = [];
+  for (const [name, value] of settings) {
+    if (optionNames.includes(name)) {
+      args.push("--" + name, value);
+    } else if (name === "headless") {
+      args.push("--headless");
+    } else if (name !== "trace") {
+      throw new Error("unknown setting \"" + name + "\"");
+    } else if (value !== "" && !/^[1-9][0-9]*$/.test(value)) {
+      throw new Error("bad trace \"" + value + "\": expected a number of frames");
+    }
+  }
+  args.push("PLAY");
+  return args;
+}
+
+function start() {
+  if (!page.ready || page.started || page.error !== null) return;
+  let args;
+  try {
+    args = showArguments();
+  } catch (e) {
+    page.fail(e.message);
+    return;
+  }
+  page.started = true;
+  page.startMs = performance.now();
+  overlay.style.display = "none";
+  if (settings.has("trace")) Module._WebLogFrames(Number(settings.get("trace")) || Number.MAX_SAFE_INTEGER);
+  requestAnimationFrame(present);
+  Module.callMain(args);
+}
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else {
+    // With the keyboard locked, Esc goes to the show; holding it leaves fullscreen.
+    document.documentElement.requestFullscreen().then(() => navigator.keyboard?.lock?.(["Escape"])).catch(() => {});
+  }
+}
+
+function onKey(event) {
+  if (!page.started) {
+    if (event.type === "keydown" && (event.code === "Enter" || event.code === "Space")) start();
+    return;
+  }
+  if (event.code === "KeyF" && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    if (event.type === "keydown" && !event.repeat) toggleFullscreen();
+    event.preventDefault();
+    return;
+  }
+  // Exports are called directly: ccall would take them for the suspended program's.
+  Module.stringToUTF8(event.code, Module._WebKeyCode(), 32);
+  const known = Module._WebKey(event.type === "keyup" ? 1 : 0);
+  // The browser keeps its own shortcuts.
+  if (known && !event.ctrlKey && !event.metaKey && !["F5", "F11", "F12"].includes(event.code)) event.preventDefault();
+}
+
+var Module = {
+  unchainedPage: page,
+  onRuntimeInitialized() {
+    page.ready = true;
+    overlay.textContent = "click to start";
+    overlay.addEventListener("click", start);
+  },
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+};
+
+document.addEventListener("keydown", onKey);
+document.addEventListener("keyup", onKey);
+canvas.addEventListener("dblclick", toggleFullscreen);
+window.addEventListener("resize", () => { if (page.picture !== null) { page.layoutKey = ""; page.fresh = true; } });

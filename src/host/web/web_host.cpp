@@ -1,0 +1,139 @@
+// The show's busy-waits never return to the browser by themselves, so the build uses
+// Asyncify: at each frame the host may suspend the whole call stack, let the page run (draw,
+// take input) and resume where it stopped. One yield point per frame keeps the show's code
+// as it is and costs less than moving the machine to a worker, which would need shared
+// memory and cross-origin isolation headers a plain static server does not send.
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "host/frame_log.h"
+
+namespace {
+
+constexpr double kStallMs = 250;  // further behind than this (a hidden tab), the show resumes in real time
+constexpr double kSliceMs = 12;   // running fast, the page gets its turn this often
+
+// The newest picture, for the page to draw at its next animation frame; rows first to last
+// (exclusive) differ from the picture staged before.
+EM_JS(void, PageStagePicture, (const uint32_t* rgba, int width, int height, int activeX, int activeY, int activeWidth,
+                               int activeHeight, int first, int last),
+      { Module.unchainedPage.stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last); });
+
+// Suspends the program until the page's next animation frame, which pauses with the tab.
+EM_ASYNC_JS(void, PageWaitForAnimationFrame, (), { await new Promise(resolve => requestAnimationFrame(resolve)); });
+
+// Suspends the program for one turn of the page's event loop.
+EM_ASYNC_JS(void, PageYield, (), {
+  await new Promise(resolve => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(0);
+  });
+});
+
+double VirtualMs(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+}  // namespace
+
+WebHost::WebHost(const HostOptions& options, uint64_t framesToLog)
+    : schedule(options.keys, {}),
+      logFrames(framesToLog),
+      fast(options.headless),
+      seeking(!options.fromScene.empty() && options.fromScene != "shell"),
+      fromScene(options.fromScene) {}
+
+void WebHost::OnPowerOn() { schedule.PowerOn(); }
+
+void WebHost::OnScene(std::string_view name) {
+  if (!programEnded) schedule.SceneStarted(name, MachineNowNs());
+  if (seeking && name == fromScene) seeking = false;
+}
+
+void WebHost::OnSceneFrame(uint32_t iteration) { schedule.SceneIteration(MachineScene(), iteration, MachineNowNs()); }
+
+void WebHost::OnFrame(const Frame& frame) {
+  if (!programEnded) {
+    frames = frame.number + 1;
+    if (frame.number < logFrames) AppendFrameLogLine(&logText, FrameLogLineOf(frame, MachineScene(), MachineSceneFrame()));
+    schedule.FrameShown(frame.number, MachineNowNs());
+  }
+  if (!seeking && (!frame.unchanged || !staged)) StagePicture(frame);
+  Pace(frame.timeNs);
+  TakeKeys();
+}
+
+void WebHost::QueueKey(ScanCode key, bool release) { keys.push_back({key, release}); }
+
+void WebHost::ProgramEnded(int exitCode) {
+  if (logFrames > 0) {
+    const ConsoleState console = MachineConsoleState();
+    FrameLogEnd end;
+    end.exitCode = exitCode;
+    end.cursorRow = console.cursorRow;
+    end.cursorColumn = console.cursorColumn;
+    end.textAttr = console.textAttr;
+    AppendFrameLogEnd(&logText, end);
+  }
+  programEnded = true;
+  fast = false;
+  seeking = false;
+}
+
+void WebHost::StagePicture(const Frame& frame) {
+  const size_t pixels = static_cast<size_t>(frame.rasterWidth) * frame.rasterHeight;
+  const bool sameSize = staged && rgba.size() == pixels && stagedWidth == frame.rasterWidth;
+  rgba.resize(pixels);
+  int first = frame.rasterHeight;
+  int last = 0;
+  for (int y = 0; y < frame.rasterHeight; ++y) {
+    const uint32_t* row = frame.rasterRgb + static_cast<size_t>(y) * frame.rasterStride;
+    uint32_t* out = &rgba[static_cast<size_t>(y) * frame.rasterWidth];
+    bool changed = !sameSize;
+    for (int x = 0; x < frame.rasterWidth; ++x) {
+      const uint32_t c = row[x];  // 0x00RRGGBB; the canvas wants the bytes R, G, B, A
+      const uint32_t pixel = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+      changed |= out[x] != pixel;
+      out[x] = pixel;
+    }
+    if (!changed) continue;
+    first = std::min(first, y);
+    last = y + 1;
+  }
+  staged = true;
+  stagedWidth = frame.rasterWidth;
+  if (first >= last) return;
+  PageStagePicture(rgba.data(), frame.rasterWidth, frame.rasterHeight, frame.activeX, frame.activeY, frame.activeWidth,
+                   frame.activeHeight, first, last);
+}
+
+void WebHost::Pace(uint64_t virtualNs) {
+  if (fast || seeking) {
+    const double now = emscripten_get_now();
+    if (now - sliceStartMs < kSliceMs) return;
+    PageYield();
+    sliceStartMs = emscripten_get_now();
+    based = false;
+    return;
+  }
+  for (;;) {
+    const double now = emscripten_get_now();
+    if (!based || now > pageBaseMs + VirtualMs(virtualNs - virtualBaseNs) + kStallMs) {
+      based = true;
+      pageBaseMs = now;
+      virtualBaseNs = virtualNs;
+    }
+    // The frame is drawn at the first animation frame after its moment.
+    if (pageBaseMs + VirtualMs(virtualNs - virtualBaseNs) <= now) return;
+    PageWaitForAnimationFrame();
+  }
+}
+
+void WebHost::TakeKeys() {
+  // What was typed since the last frame reaches the keyboard in order, now.
+  std::vector<HostKey> typed;
+  typed.swap(keys);
+  for (const HostKey& k : typed) KeyboardKeyEvent(MachineNowNs(), k.key, k.release);
+}

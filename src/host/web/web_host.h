@@ -1,0 +1,59 @@
+// The web host: the show in a page. Frames go to the page's canvas, virtual time follows the
+// page's clock, keys come from the page; the frame log is kept in memory for the page to offer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/schedule.h"
+#include "platform/keyboard_controller.h"
+#include "platform/machine.h"
+
+class WebHost : public MachineHost {
+ public:
+  // logFrames: how many of the show's frames go into the frame log (0: none).
+  WebHost(const HostOptions& options, uint64_t logFrames);
+
+  void OnPowerOn() override;
+  void OnFrame(const Frame& frame) override;
+  void OnScene(std::string_view name) override;
+  void OnSceneFrame(uint32_t iteration) override;
+  bool WantsPixels() const override { return true; }
+  bool WantsRgb() const override { return true; }
+
+  // A key pressed or released on the page; it reaches the keyboard at the next frame.
+  void QueueKey(ScanCode key, bool release);
+  // After the program ended: the log gets its end line; later frames are the closing page.
+  void ProgramEnded(int exitCode);
+  const std::string& FrameLogText() const { return logText; }
+  uint64_t Frames() const { return frames; }
+  bool Ended() const { return programEnded; }
+
+ private:
+  struct HostKey {
+    ScanCode key;
+    bool release = false;
+  };
+  void StagePicture(const Frame& frame);
+  void Pace(uint64_t virtualNs);
+  void TakeKeys();
+
+  Schedule schedule;
+  uint64_t logFrames;
+  std::string logText;
+  uint64_t frames = 0;
+  bool programEnded = false;
+  bool fast;     // virtual time only, as fast as the page allows
+  bool seeking;  // running fast up to the scene to watch from
+  std::string fromScene;
+  bool based = false;
+  double pageBaseMs = 0;
+  uint64_t virtualBaseNs = 0;
+  double sliceStartMs = 0;
+  std::vector<uint32_t> rgba;  // the staged picture as the canvas takes it
+  bool staged = false;
+  int stagedWidth = 0;
+  std::vector<HostKey> keys;
+};

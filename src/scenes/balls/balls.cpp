@@ -1,5 +1,0 @@
-#include "scenes/balls/balls.h"
-
-void PrepareBallScene() {}
-
-void BallScene() {}

@@ -1,0 +1,218 @@
+// Plays the web build in headless Chromium and checks it against the headless program; both
+// checks share one headless run of the whole show, which is slow in a sanitizer build.
+//   node page_test.mjs PAGE_DIR UNCHAINED_BINARY WORK_DIR
+// Exit 77 (skipped) where Chromium or emscripten is missing.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { DecodePng } from "./png.mjs";
+
+const [pageDir, unchained, workDir] = process.argv.slice(2);
+const kSkip = 77;
+let FindChromium, LaunchChromium, Serve, WaitFor;
+
+function HasEmscripten() {
+  try {
+    execFileSync("sh", ["-c", "command -v em-config"], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function Skip(why) {
+  console.log(`SKIPPED: ${why}`);
+  process.exit(kSkip);
+}
+
+// The headless program's frame log for the same settings, as lines.
+function HeadlessLog(name, args) {
+  const path = join(workDir, name);
+  execFileSync(unchained, ["--headless", "--trace", path, ...args, "PLAY"], { stdio: ["ignore", "ignore", "inherit"] });
+  return readFileSync(path, "utf8").split("\n").filter((line) => line !== "");
+}
+
+const Parse = (lines) => lines.map((line) => JSON.parse(line));
+
+function LastSceneFrame(entries, scene) {
+  let last = -1;
+  for (const e of entries) if (e.scene === scene) last = Math.max(last, e.scene_frame);
+  return last;
+}
+
+async function OpenPage(browser, address, query) {
+  const page = await browser.newPage({ viewport: { width: 960, height: 720 } });
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(address + query);
+  await WaitFor(page, "the click-to-start overlay", 20000, () => document.getElementById("overlay").textContent === "click to start");
+  await page.click("#overlay");
+  await WaitFor(page, "the first frame", 20000, () => window.unchained.firstFrameMs !== null);
+  return { page, errors };
+}
+
+// Esc a second into every scene that the plain show plays for longer than three seconds,
+// but its last: keys in every scene, and a shorter show to run twice.
+function EscInEveryScene(plain) {
+  const scenes = [];
+  for (const e of plain) {
+    if (e.end || e.scene === "shell") continue;
+    if (scenes.length === 0 || scenes.at(-1).name !== e.scene) scenes.push({ name: e.scene, first: e.t_us, last: e.t_us });
+    scenes.at(-1).last = e.t_us;
+  }
+  return scenes.slice(0, -1).filter((s) => s.last - s.first > 3e6).map((s) => `esc@${s.name}+1s`).join(",");
+}
+
+// The web log of the same keys equals the headless program's: the whole show, or its first
+// frames when it is longer.
+async function CheckLog(browser, address, plain) {
+  const kFrames = 3000;
+  const keys = EscInEveryScene(Parse(plain));
+  for (const [script, expected] of [["", plain], [keys, HeadlessLog("keys.jsonl", ["--keys", keys])]]) {
+    const query = `?headless&trace=${kFrames}` + (script === "" ? "" : `&keys=${encodeURIComponent(script)}`);
+    const { page, errors } = await OpenPage(browser, address, query);
+    await WaitFor(page, "the frame log", 120000, (n) => window.unchained.exitCode !== null || window.unchained.frames() >= n, kFrames);
+    const actual = (await page.evaluate(() => window.unchained.frameLog())).split("\n").filter((l) => l !== "");
+    const compared = Math.min(expected.length, kFrames);
+    assert.ok(actual.length >= compared, `web log has ${actual.length} lines, expected ${compared}`);
+    for (let i = 0; i < compared; ++i) assert.equal(actual[i], expected[i], `frame log line ${i} differs (keys "${script}")`);
+    assert.deepEqual(errors, []);
+    console.log(`keys "${script}": ${compared} frame log lines equal${compared === expected.length ? " (the whole show)" : ""}`);
+    await page.close();
+  }
+}
+
+function Near(a, b, tolerance) {
+  return Math.abs(a[0] - b[0]) <= tolerance && Math.abs(a[1] - b[1]) <= tolerance && Math.abs(a[2] - b[2]) <= tolerance;
+}
+
+// The screenshot shows the raster at 4:3 with its border, in the scene's colours.
+function CheckScreenshot(shot, picture) {
+  const at = (x, y) => {
+    const i = (Math.floor(y) * shot.width + Math.floor(x)) * 3;
+    return [shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2]];
+  };
+  const rasterColour = (x, y) => {
+    const i = (y * picture.width + x) * 4;
+    return picture.rgba.slice(i, i + 3);
+  };
+  const c = picture.canvas;
+  const sx = c.width / picture.width;
+  const sy = c.height / picture.height;
+  const activeAspect = (picture.activeWidth * sx) / (picture.activeHeight * sy);
+  assert.ok(Math.abs(activeAspect - 4 / 3) < 0.01, `active picture at ${activeAspect.toFixed(3)}:1, not 4:3`);
+  assert.ok(c.width >= 900 || c.height >= 700, `picture ${c.width}x${c.height} does not fill the page`);
+  // Where the centre of raster pixel x, y is on the screenshot.
+  const centre = (x, y) => at(c.x + (x + 0.5) * sx, c.y + (y + 0.5) * sy);
+  assert.ok(picture.activeX > 0 && picture.activeY > 0, "the raster has no border");
+  const border = rasterColour(0, 0);
+  for (const [x, y] of [[1, 1], [picture.width - 2, 1], [1, picture.height - 2], [picture.width - 2, picture.height - 2],
+                        [Math.floor(picture.activeX / 2), picture.height >> 1]]) {
+    assert.ok(Near(centre(x, y), border, 8), `border at raster ${x},${y} is ${centre(x, y)}, not ${border}`);
+  }
+  // Pixel centres inside runs of one colour: smoothing at the picture's edges leaves them.
+  const colours = new Set();
+  let samples = 0, wrong = 0;
+  for (let y = picture.activeY + 1; y < picture.activeY + picture.activeHeight - 1; y += 3) {
+    for (let x = picture.activeX + 1; x < picture.activeX + picture.activeWidth - 1; x += 3) {
+      const colour = rasterColour(x, y);
+      const uniform = [[-1, 0], [1, 0], [0, -1], [0, 1]].every(([dx, dy]) => Near(rasterColour(x + dx, y + dy), colour, 0));
+      if (!uniform) continue;
+      colours.add(colour.join());
+      samples += 1;
+      if (!Near(centre(x, y), colour, 8)) wrong += 1;
+    }
+  }
+  assert.ok(colours.size >= 3, `the scene shows ${colours.size} colours`);
+  assert.ok(wrong <= samples / 100, `${wrong} of ${samples} samples are not the picture's colours`);
+}
+
+// Holds the page's animation frames, and so the show and its presenter, while the screenshot
+// is taken; the page then resumes in real time.
+async function ScreenshotHeld(page) {
+  await page.evaluate(() => {
+    window.heldFrames = [];
+    window.pageAnimationFrame = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => window.heldFrames.push(callback);
+  });
+  await Sleep(200);
+  const png = await page.screenshot();
+  const picture = await page.evaluate(() => window.unchained.picture());
+  await page.evaluate(() => {
+    window.requestAnimationFrame = window.pageAnimationFrame;
+    for (const callback of window.heldFrames) requestAnimationFrame(callback);
+  });
+  return { png, picture };
+}
+
+const Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Whether the palette dims from one moment to the next, 300 ms apart, after the last press
+// has had time to reach the scene.
+async function FadingOut(page) {
+  const brightness = () => page.evaluate(() => {
+    const log = window.unchained.frameLog().trimEnd();
+    const dac = JSON.parse(log.slice(log.lastIndexOf("\n") + 1)).dac;
+    let sum = 0;
+    for (let i = 0; i < dac.length; i += 2) sum += parseInt(dac.slice(i, i + 2), 16);
+    return sum;
+  });
+  await Sleep(500);
+  const before = await brightness();
+  await Sleep(300);
+  return (await brightness()) < before;
+}
+
+// The show in real time from the cube scene: a frame on screen as it should look, and Esc
+// ending the scene early.
+async function CheckPlays(browser, address, plain) {
+  const natural = LastSceneFrame(Parse(plain), "cube");
+  assert.ok(natural > 60, "the headless show has no cube scene to watch");
+  const { page, errors } = await OpenPage(browser, address, "?trace&from=cube");
+  console.log(`click to first frame: ${(await page.evaluate(() => window.unchained.firstFrameMs)).toFixed(0)} ms`);
+  await WaitFor(page, "the cube scene", 60000, () => window.unchained.scene() === "cube" && window.unchained.sceneFrame() >= 70);
+  const { png, picture } = await ScreenshotHeld(page);
+  writeFileSync(join(workDir, "cube.png"), png);
+  CheckScreenshot(DecodePng(png), picture);
+  // The scene takes a random command instead of the key one frame in five: a person would
+  // press again, and so does the test, until the palette starts fading out.
+  for (let press = 0; press < 6 && !(await FadingOut(page)); ++press) await page.keyboard.press("Escape");
+  await WaitFor(page, "the cube scene to end", 20000, () => window.unchained.scene() !== "cube");
+  const log = Parse((await page.evaluate(() => window.unchained.frameLog())).split("\n").filter((l) => l !== ""));
+  const ended = LastSceneFrame(log, "cube");
+  assert.ok(ended >= 70 && ended < natural - 30, `the cube scene ran to iteration ${ended} of ${natural}`);
+  assert.deepEqual(errors, []);
+  console.log(`Esc ended the cube scene at iteration ${ended} of ${natural}`);
+}
+
+async function Main() {
+  let browsing;
+  try {
+    browsing = await import("./browser.mjs");
+  } catch (e) {
+    throw new Error(`playwright-core is not installed (tools/install-deps installs it): ${e.message}`);
+  }
+  ({ FindChromium, LaunchChromium, Serve, WaitFor } = browsing);
+  const executable = FindChromium();
+  if (executable === null) Skip("chromium is not installed (tools/install-deps installs it)");
+  if (!HasEmscripten()) Skip("emscripten is not installed (tools/install-deps installs it)");
+  if (!existsSync(join(pageDir, "unchained.wasm"))) throw new Error(`no web build in ${pageDir}`);
+  mkdirSync(workDir, { recursive: true });
+  const { server, address } = await Serve(pageDir);
+  const browser = await LaunchChromium(executable);
+  try {
+    const plain = HeadlessLog("plain.jsonl", []);
+    await CheckPlays(browser, address, plain);
+    await CheckLog(browser, address, plain);
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+Main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
