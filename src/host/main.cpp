@@ -25,19 +25,29 @@ int Fail(const std::string& message) {
 int RunHeadless(const HostOptions& options) {
   HeadlessHost host(options);
   std::string error;
-  if (!host.Open(&error)) return Fail(error);
+  // Caught from before the outputs open to after they are done, so that no signal leaves a
+  // temporary file behind.
+  CatchStopSignals();
+  if (!host.Open(&error)) {
+    ReleaseStopSignals();
+    return Fail(error);
+  }
   MachineConfig config;
   if (options.machine != nullptr) config.profile = options.machine;
   if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
   config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
   config.host = &host;
   const auto wallStart = std::chrono::steady_clock::now();
-  CatchStopSignals();
   const int exitCode = RunProgram(config, ShowMain);
-  ReleaseStopSignals();
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
-  if (StopSignalExit() != 0) return StopSignalExit();  // interrupted: no output is kept
-  if (!host.Finish(exitCode, &error)) return Fail(error);
+  if (StopSignalExit() != 0) {  // interrupted: no output is kept
+    ReleaseStopSignals();
+    return StopSignalExit();
+  }
+  const bool finished = host.Finish(exitCode, &error);
+  ReleaseStopSignals();
+  if (!finished) return Fail(error);
+  if (StopSignalExit() != 0) return StopSignalExit();  // came while the outputs were completed
   if (!options.fromScene.empty()) std::fprintf(stderr, "unchained: --from needs the window; ran headless from the start\n");
   std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
                static_cast<unsigned long long>(host.Frames()), static_cast<double>(MachineNowNs()) / 1e9, wall.count());
