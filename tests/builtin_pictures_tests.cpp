@@ -13,6 +13,7 @@
 #include "video/picture_check.h"
 #include "video/video_modes.h"
 #include "video_test_support.h"
+#include "text_file_support.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(BuiltInPictures, DecodeToTheColoursImageMagickReads) {
     EXPECT_EQ(PictureProblem(p.data, p.size), nullptr) << p.name;
     dir.Write("picture.pcx", std::string(reinterpret_cast<const char*>(p.data), p.size));
     const std::string convert = "convert 'PCX:" + dir.Path("picture.pcx") + "' 'PPM:" + dir.Path("back.ppm") + "'";
-    ASSERT_EQ(std::system(convert.c_str()), 0) << p.name;
+    ASSERT_EQ(std::system(WithDeadline(convert).c_str()), 0) << p.name;
     const std::vector<uint8_t> back = PpmPixels(dir.Read("back.ppm"), 320, 200);
     ASSERT_EQ(back.size(), 320u * 200 * 3) << p.name;
 

@@ -49,6 +49,8 @@ bool ChildProcess::Ended() {
   return true;
 }
 
+bool ChildProcess::Signal(int signal) { return !Ended() && kill(pid, signal) == 0; }
+
 int ChildProcess::Wait(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!Ended()) {

@@ -25,6 +25,9 @@ class ChildProcess {
   bool Ended();
   // The exit code, 256 + n when signal n ended it, or -1 while it runs.
   int ExitCode() const { return exitCode; }
+  // Sends signal to the process while it runs; false once it has ended (its number may
+  // already belong to another process, and kill(-1) would reach every one).
+  bool Signal(int signal);
   // Waits up to timeoutMs for the end; past it the process is killed and -1 returned.
   int Wait(int timeoutMs);
 

@@ -2,13 +2,20 @@
 // the files it writes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process_support.h"
 #include "host/headless_host.h"
 #include "host/options.h"
 #include "platform/pc.h"
@@ -52,22 +59,118 @@ TEST(Headless, GuardMessageAndExitCodes) {
   EXPECT_NE(show.err.find("display frames"), std::string::npos) << show.err;
 }
 
+// Every bad option, value or key script: one line naming the problem, exit 2, and no file
+// made or changed.
 TEST(Headless, BadInputIsOneLineExitTwoAndNoFile) {
   ScratchDir dir;
-  const char* cases[] = {
-      "--bogus PLAY",
-      "--keys 'zz@1s' --trace t.jsonl PLAY",
-      "--trace t.jsonl --shot 'f1:missing/x.png' PLAY",
-      "--trace t.jsonl --shot 'f99999:x.png' PLAY",  // a frame the show never reaches
-      "--machine vax --trace t.jsonl PLAY",
-      "--time-of-day 25:00:00.00 --trace t.jsonl PLAY",
-      "--video show.avi PLAY",
+  dir.Write("kept.jsonl", "old");
+  std::string manyKeys;
+  for (int i = 0; i < 10000; ++i) manyKeys += "a@" + std::to_string(i) + ".001s,";
+  const std::string longName(5000, 'n');
+  const std::pair<std::string, std::string> cases[] = {
+      {"--bogus PLAY", "unknown option --bogus"},
+      {"-- PLAY", "unknown option --"},
+      {"--trace", "--trace needs a value"},
+      {"--trace= PLAY", "--trace needs a file name"},
+      {"--trace t.jsonl --trace u.jsonl PLAY", "--trace given twice"},
+      {"--trace . PLAY", "it is a directory"},
+      {"--trace missing/t.jsonl PLAY", "cannot write missing/t.jsonl"},
+      {"--trace " + longName + " PLAY", "cannot write"},
+      {"--trace /dev/full PLAY", "not a regular file"},
+      {"--video show.avi PLAY", "name it .mp4 or .mkv"},
+      {"--video= PLAY", "name it .mp4 or .mkv"},
+      {"--shot f1 PLAY", "expected WHEN:FILE"},
+      {"--shot f99999999999999999999999:x.png PLAY", "bad frame number"},
+      {"--trace t.jsonl --shot 'f1:missing/x.png' PLAY", "cannot write missing/x.png"},
+      {"--trace t.jsonl --shot 'f99999:x.png' PLAY", "shot f99999:x.png: the show never reached that moment"},
+      {"--keys 'zz@1s' --trace t.jsonl PLAY", "unknown key \"zz\""},
+      {"--keys 'a@soon' PLAY", "bad time \"soon\""},
+      {"--keys 'a@-1s' PLAY", "is negative"},
+      {"--keys 'a@1s~0' PLAY", "longer than 0 seconds"},
+      {"--keys 'a@1s~x' PLAY", "bad seconds"},
+      {"--keys 'a@99999999999999999999s' PLAY", "too large"},
+      {"--keys 'a@cube#0' PLAY", "bad iteration"},
+      {"--keys 'a@intro+1s' PLAY", "unknown scene \"intro\""},
+      {"--keys a@1s,,b@2s PLAY", "empty entry"},
+      {"--keys= PLAY", "empty entry"},
+      {"--keys esc@1s --keys esc@2s PLAY", "--keys given twice"},
+      {"--keys 'esc@cube#999999' --trace t.jsonl PLAY", "key esc@cube#999999: the show never reached that moment"},
+      {"--keys 'esc@f99999999' --trace t.jsonl PLAY", "never reached that moment"},
+      {"--keys '" + manyKeys + "q@never' PLAY", "entry \"q@never\""},
+      {"--machine vax --trace t.jsonl PLAY", "unknown machine \"vax\""},
+      {"--machine= PLAY", "unknown machine \"\""},
+      {"--time-of-day 25:00:00.00 --trace t.jsonl PLAY", "bad --time-of-day"},
+      {"--time-of-day 99999999999999999999 PLAY", "bad --time-of-day"},
+      {"--scale 99999999999999999999 PLAY", "bad --scale"},
+      {"--scale -1 PLAY", "bad --scale"},
+      {"--filter= PLAY", "bad --filter"},
+      {"--from nowhere PLAY", "bad --from"},
+      {"--headless=1 PLAY", "takes no value"},
+      {"--headless PLAY " + std::string(130, 'x'), "longer than DOS allows"},
+      {"--trace kept.jsonl --shot f1:kept.jsonl PLAY", "two outputs write to kept.jsonl"},
+      {"--trace kept.jsonl --keys esc@cube#999999 PLAY", "never reached that moment"},
   };
-  for (const char* arguments : cases) {
+  for (const auto& [arguments, problem] : cases) {
     const Result r = RunUnchained(dir, arguments);
-    EXPECT_EQ(r.exitCode, 2) << arguments;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << arguments << ": " << r.err;
-    EXPECT_EQ(dir.Names(), std::set<std::string>{}) << arguments;
+    const std::string shown = arguments.substr(0, 80);
+    EXPECT_EQ(r.exitCode, 2) << shown;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err.substr(0, 200);
+    EXPECT_NE(r.err.find(problem), std::string::npos) << shown << ": expected " << problem << ", got " << r.err.substr(0, 200);
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"kept.jsonl"}) << shown;
+    EXPECT_EQ(dir.Read("kept.jsonl"), "old") << shown;
+  }
+}
+
+TEST(Headless, TenThousandKeysAreTypedAndTheShowKeepsItsLength) {
+  ScratchDir dir;
+  std::string keys;
+  for (int i = 0; i < 10000; ++i) keys += std::string(i % 2 ? "q" : "Z") + "@" + std::to_string(i / 200) + "." + std::to_string(i % 200 / 2 + 100) + "s,";
+  keys.pop_back();
+  const Result plain = RunUnchained(dir, "--headless --trace plain.jsonl PLAY");
+  const Result typed = RunUnchained(dir, "--headless --keys '" + keys + "' --trace typed.jsonl PLAY");
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(typed.exitCode, 0) << typed.err;
+  EXPECT_EQ(Lines(dir.Read("typed.jsonl")).size(), Lines(dir.Read("plain.jsonl")).size()) << "as many frames as without keys";
+}
+
+// A disk that fills while the show runs: the error names the file, and nothing is left.
+TEST(Headless, AFullDiskEndsWithAnErrorAndNoPartialFile) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path("small"));
+  if (std::system(WithDeadline("mount -t tmpfs -o size=64k tmpfs '" + dir.Path("small") + "' 2>/dev/null", 60).c_str()) != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here";
+  }
+  const Result r = RunUnchained(dir, "--trace small/t.jsonl --shot f100:small/s.png PLAY");
+  const bool empty = std::filesystem::is_empty(dir.Path("small"));
+  EXPECT_EQ(std::system(WithDeadline("umount '" + dir.Path("small") + "'", 60).c_str()), 0);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "unchained: cannot write small/t.jsonl: No space left on device\n");
+  EXPECT_TRUE(empty) << "no partial or temporary file";
+}
+
+// SIGINT, SIGTERM and SIGHUP at a moment of the run: the exit chain runs, the exit code is
+// 128 + the signal, and no output is left, an older file of the same name kept as it was.
+TEST(Headless, StopSignalsEndTheRunWithTheirCodesAndLeaveNoOutput) {
+  ScratchDir dir;
+  std::mt19937 random(std::random_device{}());
+  for (const char* output : {"--trace", "--video"}) {
+    const std::string name = std::string(output) == "--trace" ? "out.jsonl" : "out.mp4";
+    dir.Write(name, "old");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      ChildProcess show = ChildProcess::Exec({UNCHAINED_BINARY, "--headless", output, name, "PLAY"}, dir.Path(""));
+      // The output is open once its temporary file is there.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (dir.Names().size() < 2 && !show.Ended() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      const int delayMs = std::uniform_int_distribution<int>(0, 100)(random);
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      ASSERT_TRUE(show.Signal(signal)) << output << ": the run ended before the signal";
+      EXPECT_EQ(show.Wait(120000), 128 + signal) << output << " signal " << signal << " after " << delayMs << " ms";
+      EXPECT_EQ(dir.Names(), std::set<std::string>{name}) << output;
+      EXPECT_EQ(dir.Read(name), "old") << output;
+    }
+    std::filesystem::remove(dir.Path(name));
   }
 }
 

@@ -156,6 +156,8 @@ TEST(HostOptionsTest, BadOptionsGiveOneLineNamingTheProblem) {
       {{"--time-of-day", "01:00:00.00", "--time-of-day", "02:00:00.00"}, "--time-of-day given twice"},
       {{"--keys", "esc@0,q@soon"}, "entry \"q@soon\""},
       {{"--keys="}, "entry \"\""},
+      {{"--keys", "q@1s\nrm"}, "entry \"q@1s\\x0arm\""},
+      {{"--machine", "\x1b[31m"}, "unknown machine \"\\x1b[31m\""},
       {{"--shot", "f10"}, "bad --shot \"f10\": expected WHEN:FILE"},
       {{"--shot", "f10:"}, "expected WHEN:FILE"},
       {{"--shot", ":" + a}, "empty time"},

@@ -12,6 +12,7 @@
 #include "video/picture_check.h"
 #include "video/video_modes.h"
 #include "video_test_support.h"
+#include "text_file_support.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string Ppm() {
   return ppm;
 }
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
+int Shell(const std::string& command) { return std::system(WithDeadline(command).c_str()); }
 
 const Bytes* File = nullptr;
 Palette Colours;

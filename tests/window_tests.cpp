@@ -79,11 +79,11 @@ TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
   EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kEndMs), 0);
   EXPECT_NE(ReadFile(dir.Path("closed.jsonl")).find("{\"end\":true,\"exit_code\":0,"), std::string::npos);
 
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     ChildProcess stopped = StartShow(display.Name(), dir.Path("stopped.jsonl"));
     ASSERT_NE(WaitForWindow(display.Name(), kShownTitle, kWindowShownMs), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(stopped.Pid(), signal);
+    ASSERT_TRUE(stopped.Signal(signal)) << "the show ended before the signal";
     EXPECT_EQ(stopped.Wait(kEndMs), 128 + signal) << "an exit code of its own, not death by the signal";
     EXPECT_FALSE(std::filesystem::exists(dir.Path("stopped.jsonl"))) << "an interrupted run keeps no output";
   }

@@ -1,6 +1,7 @@
 #include "xvfb_support.h"
 
 #include "child_process_support.h"
+#include "text_file_support.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -17,9 +18,10 @@ namespace {
 // Xvfb starts in well under a second; a loaded machine gets a generous margin.
 constexpr int kDisplayStartMs = 30000;
 
-std::string Tool(const std::string& display, const std::string& arguments, int* status) {
+// The tool's own waits are bounded; the deadline stops one that hangs on the display itself.
+std::string Tool(const std::string& display, const std::string& arguments, int* status, int deadlineS) {
   const std::string command = "'" X11_WINDOW_TOOL "' '" + display + "' " + arguments;
-  std::FILE* pipe = popen(command.c_str(), "r");
+  std::FILE* pipe = popen(WithDeadline(command, deadlineS).c_str(), "r");
   std::string out;
   if (pipe == nullptr) {
     *status = -1;
@@ -82,13 +84,13 @@ unsigned long WaitForWindow(const std::string& display, const std::string& prefi
   int status = 0;
   std::string arguments = "wait '" + prefix + "' " + std::to_string(timeoutMs);
   if (!excluded.empty()) arguments += " '" + excluded + "'";
-  const std::string id = Tool(display, arguments, &status);
+  const std::string id = Tool(display, arguments, &status, timeoutMs / 1000 + 60);
   return status == 0 && !id.empty() ? std::stoul(id) : 0;
 }
 
 bool RequestClose(const std::string& display, unsigned long window) {
   int status = 0;
-  Tool(display, "close " + std::to_string(window), &status);
+  Tool(display, "close " + std::to_string(window), &status, 60);
   return status == 0;
 }
 

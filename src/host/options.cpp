@@ -196,9 +196,22 @@ bool CheckOutputs(const HostOptions& options, std::string* error) {
   return true;
 }
 
-}  // namespace
+// Control characters from the command line shown as \xNN, so that the message stays one line.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+      continue;
+    }
+    constexpr char kHex[] = "0123456789abcdef";
+    shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
+  }
+  return shown;
+}
 
-std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error) {
+std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::string* error) {
   HostOptions options;
   int index = 1;
   while (index < argc && std::string_view(argv[index]).starts_with("--")) {
@@ -214,6 +227,14 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
     return std::nullopt;
   }
   if (!CheckOutputs(options, error)) return std::nullopt;
+  return options;
+}
+
+}  // namespace
+
+std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error) {
+  std::optional<HostOptions> options = ParseAll(argc, argv, error);
+  if (!options) *error = Printable(*error);
   return options;
 }
 

@@ -2,13 +2,15 @@
 
 #include <signal.h>
 
+#include <iterator>
+
 #include "platform/machine.h"
 
 namespace {
 
 volatile sig_atomic_t signalExit = 0;
-struct sigaction previousInt {};
-struct sigaction previousTerm {};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[std::size(kStopSignals)] {};
 
 void OnSignal(int signal) {
   signalExit = 128 + signal;
@@ -22,13 +24,11 @@ void CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previousInt);
-  sigaction(SIGTERM, &action, &previousTerm);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &previous[i]);
 }
 
 void ReleaseStopSignals() {
-  sigaction(SIGINT, &previousInt, nullptr);
-  sigaction(SIGTERM, &previousTerm, nullptr);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
 }
 
 int StopSignalExit() { return signalExit; }

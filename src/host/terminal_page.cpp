@@ -1,6 +1,11 @@
 #include "host/terminal_page.h"
 
+#include <cerrno>
+
+#include <unistd.h>
+
 #include "data/embedded.h"
+#include "host/stop_signals.h"
 
 namespace {
 
@@ -20,6 +25,19 @@ void AppendUtf8(std::string& out, unsigned point) {
 void AppendColour(std::string& out, bool background, uint32_t rgb) {
   out += background ? "\x1b[48;2;" : "\x1b[38;2;";
   out += std::to_string(rgb >> 16 & 0xFF) + ";" + std::to_string(rgb >> 8 & 0xFF) + ";" + std::to_string(rgb & 0xFF) + "m";
+}
+
+// False once a stop signal came; a terminal that went away ends the writing too.
+bool WriteUntilStopped(int fd, const char* data, size_t size) {
+  while (size > 0 && StopSignalExit() == 0) {
+    const ssize_t wrote = write(fd, data, size);
+    if (wrote < 0 && errno != EINTR) return true;
+    if (wrote > 0) {
+      data += wrote;
+      size -= static_cast<size_t>(wrote);
+    }
+  }
+  return StopSignalExit() == 0;
 }
 
 }  // namespace
@@ -46,4 +64,14 @@ std::string TerminalPage(const TextScreen& screen, unsigned cursorRow, unsigned 
   out += "\r";
   if (cursorColumn > 0) out += "\x1b[" + std::to_string(cursorColumn) + "C";
   return out;
+}
+
+void PrintTerminalPage(const std::string& page, int fd) {
+  CatchStopSignals();
+  if (!WriteUntilStopped(fd, page.data(), page.size())) {
+    // A sequence cut short is cancelled by the escape that starts the next one.
+    constexpr char kReset[] = "\x1b[0m\r\n";
+    [[maybe_unused]] const ssize_t ignored = write(fd, kReset, sizeof kReset - 1);
+  }
+  ReleaseStopSignals();
 }
