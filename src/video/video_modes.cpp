@@ -24,10 +24,6 @@ constexpr uint8_t kTallCrtc[][2] = {
     {0x16, 0x06}, {0x09, 0x40}, {0x14, 0x00}, {0x17, 0xE3},
 };
 
-void FillRowOffsets(uint16_t rowBytes) {
-  for (uint16_t y = 0; y <= 500; ++y) RowOffsetTable[y] = static_cast<uint16_t>(y * rowBytes);
-}
-
 // Mode 13h, then chain-4 and odd/even off, the 25 MHz clock and the CRTC unprotected.
 void UnchainMode13h() {
   BiosSetVideoMode(0x13);
@@ -47,6 +43,10 @@ void SetUnchained(bool rows240) {
 }
 
 }  // namespace
+
+void FillRowOffsets(uint16_t rowBytes) {
+  for (uint16_t y = 0; y <= 500; ++y) RowOffsetTable[y] = static_cast<uint16_t>(y * rowBytes);
+}
 
 void VideoStartup() {
   FillRowOffsets(320);

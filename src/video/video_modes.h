@@ -10,6 +10,8 @@ extern uint16_t DrawPageOffset;
 // Byte offset of row y from the start of a page, rows 0-500.
 extern uint16_t RowOffsetTable[501];
 
+// RowOffsetTable for rows of rowBytes bytes.
+void FillRowOffsets(uint16_t rowBytes);
 // Start-up: RowOffsetTable for 320-byte rows, DrawPageOffset 0.
 void VideoStartup();
 

@@ -77,7 +77,7 @@ void EndScroller() {
   LoadScrollPalette();
   ClearPlanes();
   // The 320x480 mode set leaves the table as it was.
-  for (uint16_t y = 0; y <= 500; ++y) RowOffsetTable[y] = static_cast<uint16_t>(y * kScrollRowBytes);
+  FillRowOffsets(kScrollRowBytes);
   WaitSinceMark(50);
   EndFrameCount = 0;
   ScrollAllLines();
