@@ -6,20 +6,37 @@
 
 namespace {
 
-// A 4x3 picture of distinct colours.
+uint32_t Colour(unsigned index) { return 0x102030u * (index + 1) & 0xFFFFFF; }
+
+// A 4x3 picture of distinct colours: index i is pixel i, in one palette of Colour(i).
+IndexedPicture Indexed() {
+  IndexedPicture p;
+  p.width = 4;
+  p.height = 3;
+  for (uint8_t i = 0; i < 12; ++i) p.pixels.push_back(i);
+  for (unsigned i = 0; i < 256; ++i) p.palettes.push_back(Colour(i));
+  p.rowPalettes.assign(3, 0);
+  return p;
+}
+
+// The same picture's colours, row after row.
 std::vector<uint32_t> Source() {
   std::vector<uint32_t> s(12);
-  for (uint32_t i = 0; i < 12; ++i) s[i] = 0x102030u * (i + 1) & 0xFFFFFF;
+  for (uint32_t i = 0; i < 12; ++i) s[i] = Colour(i);
   return s;
 }
 
-std::vector<uint32_t> Scaled(int width, int height, bool nearest, int pitch = 0) {
+std::vector<uint32_t> Scaled(const IndexedPicture& picture, int width, int height, bool nearest, int pitch = 0) {
   if (pitch == 0) pitch = width;
   SharpScaler scaler;
-  scaler.Configure(4, 3, width, height, nearest);
+  scaler.Configure(picture.width, picture.height, width, height, nearest);
   std::vector<uint32_t> out(static_cast<size_t>(pitch) * height, 0xDEADBEEF);
-  scaler.Scale(Source().data(), nullptr, out.data(), pitch);
+  scaler.Scale(picture, nullptr, out.data(), pitch);
   return out;
+}
+
+std::vector<uint32_t> Scaled(int width, int height, bool nearest, int pitch = 0) {
+  return Scaled(Indexed(), width, height, nearest, pitch);
 }
 
 TEST(SharpScaler, WholeMultiplesAreBlocksOfTheSourcePixels) {
@@ -67,19 +84,51 @@ TEST(SharpScaler, FractionalScalesBlendOnlyNeighboursAtTheirEdges) {
 TEST(SharpScaler, OnlyRowsThatChangedAreScaledAgain) {
   SharpScaler scaler;
   scaler.Configure(4, 3, 8, 6, false);
-  std::vector<uint32_t> before = Source();
+  const IndexedPicture before = Indexed();
   std::vector<uint32_t> out(48, 0);
-  EXPECT_EQ(scaler.Scale(before.data(), nullptr, out.data(), 8).last, 6);
-  std::vector<uint32_t> after = before;
-  after[4 * 1 + 2] = 0xFFFFFF;  // one pixel of the middle row
+  EXPECT_EQ(scaler.Scale(before, nullptr, out.data(), 8).last, 6);
+  IndexedPicture after = before;
+  after.pixels[4 * 1 + 2] = 200;  // one pixel of the middle row
   std::fill(out.begin(), out.end(), 0xDEADBEEF);
-  const SharpScaler::Rows rows = scaler.Scale(after.data(), before.data(), out.data(), 8);
+  const SharpScaler::Rows rows = scaler.Scale(after, &before, out.data(), 8);
   EXPECT_EQ(rows.first, 2);
   EXPECT_EQ(rows.last, 4);
   EXPECT_EQ(out[0], 0xDEADBEEFu) << "unchanged rows are left alone";
-  EXPECT_EQ(out[2 * 8 + 4], 0xFFFFFFu);
+  EXPECT_EQ(out[2 * 8 + 4], Colour(200));
   std::vector<uint32_t> same(48, 0);
-  EXPECT_EQ(scaler.Scale(after.data(), after.data(), same.data(), 8).last, 0);
+  EXPECT_EQ(scaler.Scale(after, &after, same.data(), 8).last, 0);
+
+  // The same indices in other colours: the rows that use the new palette change, even when
+  // the new palette holds the old colours under another number.
+  IndexedPicture recoloured = after;
+  recoloured.palettes.insert(recoloured.palettes.end(), after.palettes.begin(), after.palettes.end());
+  recoloured.rowPalettes = {1, 1, 1};
+  EXPECT_EQ(scaler.Scale(recoloured, &after, same.data(), 8).last, 0) << "the same colours";
+  recoloured.palettes[256 + 8] = 0x0000FF;  // index 8, in the last row
+  std::fill(out.begin(), out.end(), 0xDEADBEEF);
+  const SharpScaler::Rows recolouredRows = scaler.Scale(recoloured, &after, out.data(), 8);
+  EXPECT_EQ(recolouredRows.first, 4);
+  EXPECT_EQ(recolouredRows.last, 6);
+  EXPECT_EQ(out[4 * 8], 0x0000FFu);
+}
+
+TEST(SharpScaler, EachRowIsShownInItsOwnColours) {
+  // Rows 0 and 1 hold the same indices (a double-scanned line) but row 1 was scanned after a
+  // DAC change; row 2 repeats row 1 in its colours.
+  IndexedPicture picture;
+  picture.width = 4;
+  picture.height = 3;
+  picture.pixels = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+  for (unsigned i = 0; i < 256; ++i) picture.palettes.push_back(Colour(i));
+  for (unsigned i = 0; i < 256; ++i) picture.palettes.push_back(Colour(i) ^ 0xFFFFFF);
+  picture.rowPalettes = {0, 1, 1};
+  for (const bool nearest : {true, false}) {
+    const std::vector<uint32_t> out = Scaled(picture, 8, 6, nearest);
+    for (int y = 0; y < 6; ++y) {
+      const uint32_t flip = y < 2 ? 0 : 0xFFFFFF;
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(out[y * 8 + x], Colour(1 + x / 2) ^ flip) << x << "," << y << " " << nearest;
+    }
+  }
 }
 
 }  // namespace

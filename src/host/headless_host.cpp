@@ -39,8 +39,7 @@ void HeadlessHost::AddVideoFrame(const Frame& frame) {
   std::string error;
   const bool added = frame.unchanged && !moved  // the same picture again: nothing to scale
                          ? video->Repeat(frame.timeNs, &error)
-                         : video->Add(frame.rasterRgb, frame.rasterWidth, frame.rasterHeight, frame.rasterStride, place,
-                                      frame.timeNs, &error);
+                         : video->Add(frame, place, &error);
   if (!added) Fail(error);
 }
 

@@ -26,7 +26,7 @@ class HeadlessHost : public MachineHost {
   void OnSceneFrame(uint32_t iteration) override;
   void OnStandardOutput(std::string_view text) override;
   bool WantsPixels() const override { return wantsPixels; }
-  bool WantsRgb() const override { return !options.videoPath.empty(); }
+  bool WantsColours() const override { return !options.videoPath.empty(); }
   // After the program ended: writes the end of the log and reports moments never reached.
   bool Finish(int exitCode, std::string* error);
   uint64_t Frames() const { return frames; }

@@ -58,31 +58,45 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
   columns = Taps(width, destinationWidth, nearest);
   columnRuns = Runs(columns);
   rows = Taps(height, destinationHeight, nearest);
-  upper.assign(columns.size(), 0);
-  lower.assign(columns.size(), 0);
-  upperRow = lowerRow = -1;
+  for (WideRow& w : wide) w = WideRow{-1, std::vector<uint32_t>(columns.size(), 0)};
 }
 
-void SharpScaler::ScaleRow(const uint32_t* source, uint32_t* out) const {
+void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out) const {
   for (const Run& r : columnRuns) {
-    const uint32_t a = source[r.index];
+    const uint32_t a = colours[source[r.index]];
     if (r.weight == 0) {
       out = std::fill_n(out, r.count, a);
     } else {
-      *out++ = Blend(a, source[std::min(r.index + 1, sourceWidth - 1)], r.weight);
+      *out++ = Blend(a, colours[source[std::min(r.index + 1, sourceWidth - 1)]], r.weight);
     }
   }
 }
 
-SharpScaler::Rows SharpScaler::Scale(const uint32_t* source, const uint32_t* previous, uint32_t* destination, int pitch) {
-  const size_t rowPixels = static_cast<size_t>(sourceWidth);
-  changed.assign(static_cast<size_t>(sourceHeight), true);
-  if (previous != nullptr) {
-    for (size_t r = 0; r < changed.size(); ++r) {
-      changed[r] = std::memcmp(source + r * rowPixels, previous + r * rowPixels, rowPixels * sizeof(uint32_t)) != 0;
-    }
+const uint32_t* SharpScaler::Widened(const IndexedPicture& source, int row, int keep) {
+  for (const WideRow& w : wide) {
+    if (w.row == row) return w.pixels.data();
   }
-  upperRow = lowerRow = -1;
+  WideRow& w = wide[0].row == keep ? wide[1] : wide[0];
+  ScaleRow(source.Row(row), source.RowColours(row), w.pixels.data());
+  w.row = row;
+  return w.pixels.data();
+}
+
+void SharpScaler::FindRepeatedRows(const IndexedPicture& source) {
+  firstOfRun.resize(static_cast<size_t>(sourceHeight));
+  for (int y = 0; y < sourceHeight; ++y) {
+    const bool repeat = y > 0 && source.rowPalettes[static_cast<size_t>(y)] == source.rowPalettes[static_cast<size_t>(y) - 1] &&
+                        std::memcmp(source.Row(y), source.Row(y - 1), static_cast<size_t>(sourceWidth)) == 0;
+    firstOfRun[static_cast<size_t>(y)] = repeat ? firstOfRun[static_cast<size_t>(y) - 1] : y;
+  }
+}
+
+SharpScaler::Rows SharpScaler::Scale(const IndexedPicture& source, const IndexedPicture* previous, uint32_t* destination,
+                                     int pitch) {
+  const std::vector<bool> changed = previous != nullptr ? ChangedRows(source, *previous)
+                                                        : std::vector<bool>(static_cast<size_t>(sourceHeight), true);
+  FindRepeatedRows(source);
+  for (WideRow& w : wide) w.row = -1;
   Rows written{static_cast<int>(rows.size()), 0};
   const size_t width = columns.size();
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
@@ -91,23 +105,14 @@ SharpScaler::Rows SharpScaler::Scale(const uint32_t* source, const uint32_t* pre
     if (!changed[static_cast<size_t>(r.index)] && (r.weight == 0 || !changed[static_cast<size_t>(next)])) continue;
     written.first = std::min(written.first, static_cast<int>(y));
     written.last = static_cast<int>(y) + 1;
-    if (upperRow != r.index) {
-      if (lowerRow == r.index) {
-        std::swap(upper, lower);
-        std::swap(upperRow, lowerRow);
-      } else {
-        ScaleRow(source + static_cast<size_t>(r.index) * rowPixels, upper.data());
-        upperRow = r.index;
-      }
-    }
-    if (r.weight == 0) {
-      std::memcpy(destination, upper.data(), width * sizeof(uint32_t));
+    const int upperRow = firstOfRun[static_cast<size_t>(r.index)];
+    const int lowerRow = firstOfRun[static_cast<size_t>(next)];
+    const uint32_t* upper = Widened(source, upperRow, lowerRow);
+    if (r.weight == 0 || lowerRow == upperRow) {
+      std::memcpy(destination, upper, width * sizeof(uint32_t));
       continue;
     }
-    if (lowerRow != next) {
-      ScaleRow(source + static_cast<size_t>(next) * rowPixels, lower.data());
-      lowerRow = next;
-    }
+    const uint32_t* lower = Widened(source, lowerRow, upperRow);
     for (size_t x = 0; x < width; ++x) destination[x] = Blend(upper[x], lower[x], r.weight);
   }
   return written;

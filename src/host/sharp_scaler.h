@@ -1,23 +1,26 @@
-// Scales a 0x00RRGGBB picture to any size on the processor: "sharp" is a whole-multiple
-// nearest-neighbour enlargement followed by a smooth fit (each source pixel stays a flat
-// block, blended only along its edges); "nearest" is plain nearest neighbour.
+// Scales a palette-indexed picture to any size on the processor, looking colours up as it
+// goes: "sharp" is a whole-multiple nearest-neighbour enlargement followed by a smooth fit
+// (each source pixel stays a flat block, blended only along its edges); "nearest" is plain
+// nearest neighbour. Output pixels are 0x00RRGGBB.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "host/indexed_picture.h"
+
 class SharpScaler {
  public:
   // Prepares the column and row tables for a source and destination size.
   void Configure(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool nearest);
-  // source: sourceHeight rows of sourceWidth pixels; destination rows are pitch pixels apart.
-  // With previous (the source last scaled into the same destination), only the rows that
-  // changed are scaled again. Returns the destination rows written, [first, last).
+  // source: of the configured size; destination rows are pitch pixels apart. With previous
+  // (the source last scaled into the same destination), only the rows that changed are
+  // scaled again. Returns the destination rows written, [first, last).
   struct Rows {
     int first = 0;
     int last = 0;
   };
-  Rows Scale(const uint32_t* source, const uint32_t* previous, uint32_t* destination, int pitch);
+  Rows Scale(const IndexedPicture& source, const IndexedPicture* previous, uint32_t* destination, int pitch);
 
  private:
   struct Tap {
@@ -30,18 +33,24 @@ class SharpScaler {
     int count = 0;
     uint32_t weight = 0;
   };
+  // A source row scaled to the destination's width.
+  struct WideRow {
+    int row = -1;
+    std::vector<uint32_t> pixels;
+  };
   static std::vector<Tap> Taps(int source, int destination, bool nearest);
   static std::vector<Run> Runs(const std::vector<Tap>& taps);
-  void ScaleRow(const uint32_t* source, uint32_t* out) const;
+  void ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out) const;
+  // Source row row widened, from the two kept, scaling it into the one not holding keep.
+  const uint32_t* Widened(const IndexedPicture& source, int row, int keep);
+  // Per source row, the first of the run of equal rows it belongs to (double-scanned lines).
+  void FindRepeatedRows(const IndexedPicture& source);
 
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::vector<Tap> columns;
   std::vector<Run> columnRuns;
   std::vector<Tap> rows;
-  std::vector<bool> changed;  // per source row, against previous
-  std::vector<uint32_t> upper;  // the two source rows of the current output row, widened
-  std::vector<uint32_t> lower;
-  int upperRow = -1;
-  int lowerRow = -1;
+  std::vector<int> firstOfRun;
+  WideRow wide[2];
 };

@@ -16,9 +16,7 @@ namespace {
 constexpr size_t kPicturesInFlight = 3;
 
 struct RasterCopy {
-  std::vector<uint32_t> pixels;  // rows packed
-  int width = 0;
-  int height = 0;
+  IndexedPicture raster;
   PictureRect place;
 };
 
@@ -114,15 +112,15 @@ struct VideoWriter::Pipeline {
       }
       const RasterCopy& r = *step.picture;
       const bool moved = r.place.x != placed.x || r.place.y != placed.y || r.place.width != placed.width ||
-                         r.place.height != placed.height || r.width != scaledWidth || r.height != scaledHeight;
+                         r.place.height != placed.height || r.raster.width != scaledWidth || r.raster.height != scaledHeight;
       if (moved) {
-        scaler.Configure(r.width, r.height, r.place.width, r.place.height, false);
+        scaler.Configure(r.raster.width, r.raster.height, r.place.width, r.place.height, false);
         std::fill(rgb.begin(), rgb.end(), 0);
         placed = r.place;
-        scaledWidth = r.width;
-        scaledHeight = r.height;
+        scaledWidth = r.raster.width;
+        scaledHeight = r.raster.height;
       }
-      scaler.Scale(r.pixels.data(), nullptr, &rgb[static_cast<size_t>(r.place.y) * width + r.place.x], width);
+      scaler.Scale(r.raster, nullptr, &rgb[static_cast<size_t>(r.place.y) * width + r.place.x], width);
       freeRasters.Put(std::move(step.picture));
       std::unique_ptr<YuvBuffer> yuv = freeYuv.Take();
       ConvertToYuv(rgb.data(), width, height, yuv.get());
@@ -180,19 +178,12 @@ bool VideoWriter::Open(const std::string& path, int width, int height, std::stri
   return true;
 }
 
-bool VideoWriter::Add(const uint32_t* raster, int width, int height, int stride, const PictureRect& place,
-                      uint64_t timeNs, std::string* error) {
-  const int64_t pts = static_cast<int64_t>(timeNs / 1000);
+bool VideoWriter::Add(const Frame& frame, const PictureRect& place, std::string* error) {
+  const int64_t pts = static_cast<int64_t>(frame.timeNs / 1000);
   if (pts <= lastPts) return true;  // two frames in one microsecond cannot both be shown
   lastPts = pts;
   std::unique_ptr<RasterCopy> copy = pipeline->freeRasters.Take();
-  copy->pixels.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(&copy->pixels[static_cast<size_t>(y) * width], raster + static_cast<size_t>(y) * stride,
-                static_cast<size_t>(width) * sizeof(uint32_t));
-  }
-  copy->width = width;
-  copy->height = height;
+  copy->raster.CopyFrom(frame);
   copy->place = place;
   pipeline->rasters.Put(Step<RasterCopy>{std::move(copy), pts, false});
   *error = pipeline->Failure();

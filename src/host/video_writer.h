@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/picture_fit.h"
+#include "platform/frame.h"
 
 class VideoWriter {
  public:
@@ -18,10 +19,9 @@ class VideoWriter {
   VideoWriter& operator=(const VideoWriter&) = delete;
 
   bool Open(const std::string& path, int width, int height, std::string* error);
-  // A new picture, shown from timeNs on: height rows of width 0x00RRGGBB pixels, stride
-  // pixels apart, scaled smoothly into place; the rest of the picture is black.
-  bool Add(const uint32_t* raster, int width, int height, int stride, const PictureRect& place, uint64_t timeNs,
-           std::string* error);
+  // A new picture, shown from the frame's time on: its raster in the colours of its lines,
+  // scaled smoothly into place; the rest of the picture is black.
+  bool Add(const Frame& frame, const PictureRect& place, std::string* error);
   // The last picture again, shown from timeNs on.
   bool Repeat(uint64_t timeNs, std::string* error);
   bool Finish(std::string* error);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/headless_host.h"
+#include "host/indexed_picture.h"
 #include "host/picture_fit.h"
 #include "host/png_writer.h"
 #include "host/sdl_keyboard.h"
@@ -46,9 +47,7 @@ void SleepUntil(uint64_t wallNs) {
 
 // A frame as the window needs it.
 struct Picture {
-  std::vector<uint32_t> rgb;
-  int width = 0;
-  int height = 0;
+  IndexedPicture raster;
   int activeWidth = 1;
   int activeHeight = 1;
   std::vector<uint8_t> image;
@@ -83,7 +82,7 @@ class WindowHost : public HeadlessHost {
         fromScene(hostOptions.fromScene) {}
 
   bool WantsPixels() const override { return true; }
-  bool WantsRgb() const override { return true; }
+  bool WantsColours() const override { return true; }
   void ProgramEnded() { programEnded = true; }
 
   void OnScene(std::string_view name) override {
@@ -120,12 +119,7 @@ class WindowHost : public HeadlessHost {
     {
       std::lock_guard<std::mutex> lock(mailbox.mutex);
       Picture& p = mailbox.newest;
-      p.width = frame.rasterWidth;
-      p.height = frame.rasterHeight;
-      p.rgb.resize(static_cast<size_t>(p.width) * p.height);
-      for (int y = 0; y < p.height; ++y) {
-        std::copy_n(frame.rasterRgb + static_cast<size_t>(y) * frame.rasterStride, p.width, p.rgb.begin() + static_cast<ptrdiff_t>(y) * p.width);
-      }
+      p.raster.CopyFrom(frame);
       p.activeWidth = std::max(1, frame.activeWidth);
       p.activeHeight = std::max(1, frame.activeHeight);
       p.imageWidth = frame.imageWidth;
@@ -175,7 +169,7 @@ class Presenter {
 
   // After the window was uncovered or resized: the whole picture again, at once.
   void Repaint(const Picture& p) {
-    if (p.rgb.empty()) return;
+    if (p.raster.pixels.empty()) return;
     scaledFor = Geometry{};
     if (renderer != nullptr) {
       if (DrawWithRenderer(p)) SDL_RenderPresent(renderer);
@@ -222,13 +216,18 @@ class Presenter {
 
  private:
   static SDL_Rect Fit(const Picture& p, int outWidth, int outHeight) {
-    const PictureRect r = FitPicture(p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight);
+    const PictureRect r = FitPicture(p.raster.width, p.raster.height, p.activeWidth, p.activeHeight, outWidth, outHeight);
     return SDL_Rect{r.x, r.y, r.width, r.height};
   }
 
+  // With a graphics card: the picture goes up at its own size and the card scales it.
   bool DrawWithRenderer(const Picture& p) {
-    if (!EnsureSource(p.width, p.height)) return false;
-    SDL_UpdateTexture(source, nullptr, p.rgb.data(), p.width * 4);
+    if (!EnsureSource(p.raster.width, p.raster.height)) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(source, nullptr, &pixels, &pitch) != 0) return false;
+    for (int y = 0; y < p.raster.height; ++y) p.raster.RowRgb(y, reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
+    SDL_UnlockTexture(source);
     int outWidth = 0;
     int outHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
@@ -249,19 +248,19 @@ class Presenter {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return false;
     const SDL_Rect dest = Fit(p, surface->w, surface->h);
-    const Geometry geometry{p.width, p.height, dest.x, dest.y, dest.w, dest.h, surface->w, surface->h, surface->pixels};
+    const Geometry geometry{p.raster.width, p.raster.height, dest.x, dest.y, dest.w, dest.h, surface->w, surface->h, surface->pixels};
     const bool sameGeometry = geometry == scaledFor;
     if (!sameGeometry) {
-      scaler.Configure(p.width, p.height, dest.w, dest.h, nearestFilter);
+      scaler.Configure(p.raster.width, p.raster.height, dest.w, dest.h, nearestFilter);
       SDL_FillRect(surface, nullptr, 0);
       scaledFor = geometry;
     }
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     const int pitch = surface->pitch / 4;
     uint32_t* at = static_cast<uint32_t*>(surface->pixels) + static_cast<ptrdiff_t>(dest.y) * pitch + dest.x;
-    const SharpScaler::Rows rows = scaler.Scale(p.rgb.data(), sameGeometry ? previous.data() : nullptr, at, pitch);
+    const SharpScaler::Rows rows = scaler.Scale(p.raster, sameGeometry ? &previous : nullptr, at, pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    previous = p.rgb;
+    previous = p.raster;
     // Only the rows that changed go to the X server.
     changedRect = sameGeometry ? SDL_Rect{dest.x, dest.y + rows.first, dest.w, std::max(0, rows.last - rows.first)}
                                : SDL_Rect{0, 0, surface->w, surface->h};
@@ -281,10 +280,10 @@ class Presenter {
 
   // Sharp scaling: whole multiples by nearest, the rest smooth.
   bool Prescale(const Picture& p, const SDL_Rect& dest) {
-    const int fx = std::clamp((dest.w + p.width - 1) / p.width, 1, 8);
-    const int fy = std::clamp((dest.h + p.height - 1) / p.height, 1, 8);
-    const int w = p.width * fx;
-    const int h = p.height * fy;
+    const int fx = std::clamp((dest.w + p.raster.width - 1) / p.raster.width, 1, 8);
+    const int fy = std::clamp((dest.h + p.raster.height - 1) / p.raster.height, 1, 8);
+    const int w = p.raster.width * fx;
+    const int h = p.raster.height * fy;
     if (prescaled == nullptr || w != prescaledWidth || h != prescaledHeight) {
       if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
       prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -310,7 +309,7 @@ class Presenter {
   bool nearestFilter;
   SharpScaler scaler;
   Geometry scaledFor{};
-  std::vector<uint32_t> previous;  // the picture last scaled onto the surface
+  IndexedPicture previous;  // the picture last scaled onto the surface
   SDL_Rect changedRect{};
   SDL_Texture* source = nullptr;
   int sourceWidth = 0;

@@ -9,13 +9,17 @@ struct Frame {
   uint64_t number = 0;  // display frame, from 0
   uint64_t timeNs = 0;  // virtual time of the retrace start that completed it
 
-  // The whole visible raster including the overscan border: one DAC index per pixel, and
-  // the colour each pixel had when its line was scanned (0x00RRGGBB, 8-bit components).
+  // The whole visible raster including the overscan border: one DAC index per pixel.
   int rasterWidth = 0;
   int rasterHeight = 0;
   int rasterStride = 0;  // pixels from one raster line to the next
   const uint8_t* raster = nullptr;
-  const uint32_t* rasterRgb = nullptr;
+  // For hosts that want colours: the DAC states the lines were scanned with (256 colours of
+  // 0x00RRGGBB, 8-bit components, each), and for each raster line which of them it was.
+  const uint32_t* palettes = nullptr;
+  int paletteCount = 0;
+  const uint16_t* linePalettes = nullptr;
+  const uint32_t* LineColours(int line) const { return palettes + 256 * static_cast<size_t>(linePalettes[line]); }
   // Where the active display lies inside the raster, in raster pixels and lines.
   int activeX = 0;
   int activeY = 0;

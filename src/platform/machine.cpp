@@ -81,7 +81,7 @@ void PowerOn(const MachineConfig& config) {
   VideoBios.modeSets = 0;
   TimingReset(0);
   const bool pixels = Host != nullptr && Host->WantsPixels();
-  RendererReset(pixels, pixels && Host->WantsRgb());
+  RendererReset(pixels, pixels && Host->WantsColours());
   ScheduleNextRetrace();
 }
 

@@ -24,7 +24,7 @@ class MachineHost {
   virtual void OnStandardOutput(std::string_view text) { (void)text; }
   // Whether frames need their pixels (indices) and per-line colours; skipping saves time.
   virtual bool WantsPixels() const { return true; }
-  virtual bool WantsRgb() const { return false; }
+  virtual bool WantsColours() const { return false; }
 };
 
 struct MachineConfig {

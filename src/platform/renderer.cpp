@@ -34,7 +34,7 @@ struct LineInputs {
 
 struct ScanState {
   bool pixels = true;
-  bool rgb = false;
+  bool colours = false;   // the host needs each line's colours
   uint64_t nextLine = 0;
   uint16_t latchedStart = 0;
   uint32_t rowStart = 0;  // CRTC memory address counter at the start of the row
@@ -50,7 +50,12 @@ struct ScanState {
   uint64_t catchUps = 0;
   LineInputs lastDrawn;
   std::vector<uint8_t> raster;
-  std::vector<uint32_t> rasterRgb;
+  // The DAC states lines were drawn with, 256 colours each, and which one each raster line
+  // was drawn with. A new state is taken when a line is drawn after the DAC changed.
+  std::vector<uint32_t> palettes;
+  std::vector<uint16_t> linePalettes;
+  bool newColours = false;  // the DAC changed since the last state was taken
+  uint64_t paletteFrame = 0;  // the frame the palettes were gathered in
   std::vector<uint8_t> image;
 };
 ScanState scan;
@@ -138,6 +143,22 @@ void Shown(uint32_t low, uint32_t high) {
   c.shownHigh = std::max(c.shownHigh, high);
 }
 
+// The palette the DAC holds now. The first change in a frame starts the list again from the
+// state drawn with last: every line kept from the frame before was drawn with that one, since
+// a DAC change makes the rest of its frame and the whole next frame drawn afresh.
+uint16_t CurrentPalette() {
+  if (!scan.newColours) return static_cast<uint16_t>(scan.palettes.size() / 256 - 1);
+  scan.newColours = false;
+  if (scan.paletteFrame != scan.frames) {
+    scan.paletteFrame = scan.frames;
+    std::copy(scan.palettes.end() - 256, scan.palettes.end(), scan.palettes.begin());
+    scan.palettes.resize(256);
+    std::fill(scan.linePalettes.begin(), scan.linePalettes.end(), 0);
+  }
+  if (!std::equal(Dac.rgb, Dac.rgb + 256, scan.palettes.end() - 256)) scan.palettes.insert(scan.palettes.end(), Dac.rgb, Dac.rgb + 256);
+  return static_cast<uint16_t>(scan.palettes.size() / 256 - 1);
+}
+
 // A graphics character; low and high gather the plane offsets the line reads.
 uint8_t* DrawGraphicsChar(uint8_t* out, const Addressing& addressing, uint32_t counter, unsigned pixels, uint32_t* low,
                           uint32_t* high) {
@@ -209,10 +230,7 @@ void DrawLine(unsigned line, int row) {
     }
   }
   if (low <= high) Shown(low, high);
-  if (scan.rgb) {
-    uint32_t* rgb = scan.rasterRgb.data() + static_cast<size_t>(row) * kStride;
-    for (const uint8_t* p = start; p < out; ++p) *rgb++ = Dac.rgb[*p];
-  }
+  if (scan.colours) scan.linePalettes[static_cast<size_t>(row)] = CurrentPalette();
 }
 
 void AdvanceRow(unsigned line) {
@@ -239,10 +257,7 @@ void CopyRow(int from, int to) {
   const unsigned pixelsPerChar = std::max(1u, PixelsPerChar());
   const size_t width = std::min(VisibleChars(), kStride / pixelsPerChar) * pixelsPerChar;  // as DrawLine draws
   std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], width);
-  if (scan.rgb) {
-    std::memcpy(&scan.rasterRgb[static_cast<size_t>(to) * stride], &scan.rasterRgb[static_cast<size_t>(from) * stride],
-                width * sizeof(uint32_t));
-  }
+  if (scan.colours) scan.linePalettes[static_cast<size_t>(to)] = scan.linePalettes[static_cast<size_t>(from)];
 }
 
 void ScanLine(unsigned line) {
@@ -300,15 +315,18 @@ uint32_t FrameKey() {
 
 }  // namespace
 
-void RendererReset(bool pixels, bool rgb) {
+void RendererReset(bool pixels, bool colours) {
   scan = ScanState{};
   scan.pixels = pixels;
-  scan.rgb = rgb && pixels;
+  scan.colours = colours && pixels;
   if (pixels) {
     scan.raster.assign(static_cast<size_t>(kStride) * kMaxLines, 0);
     scan.image.assign(static_cast<size_t>(kStride) * kMaxLines, 0);
   }
-  if (scan.rgb) scan.rasterRgb.assign(static_cast<size_t>(kStride) * kMaxLines, 0);
+  if (scan.colours) {
+    scan.palettes.assign(Dac.rgb, Dac.rgb + 256);
+    scan.linePalettes.assign(kMaxLines, 0);
+  }
   RendererChange = RendererChangeState{};
   scan.nextLine = TimingLineAt(VirtualNowNs);
   RendererLineEndNs = pixels ? TimingLineStartNs(scan.nextLine + 1) : UINT64_MAX;
@@ -328,8 +346,9 @@ void RendererPictureChanging() {
 }
 
 void RendererColoursChanging() {
-  if (scan.rgb || !ShortcutsAllowed) {
+  if (scan.colours || !ShortcutsAllowed) {
     RendererCatchUp();
+    scan.newColours = true;
     return;
   }
   if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
@@ -349,7 +368,9 @@ void RendererFinishFrame(Frame& frame) {
   frame.startAddress = scan.latchedStart;
   frame.lineCompare = static_cast<uint16_t>(CrtcLineCompare());
   frame.raster = scan.pixels ? scan.raster.data() : nullptr;
-  frame.rasterRgb = scan.rgb ? scan.rasterRgb.data() : nullptr;
+  frame.palettes = scan.colours ? scan.palettes.data() : nullptr;
+  frame.paletteCount = static_cast<int>(scan.palettes.size() / 256);
+  frame.linePalettes = scan.colours ? scan.linePalettes.data() : nullptr;
   FillImage(frame);
   frame.imageUnchanged = !scan.drewAny;
   frame.unchanged = frame.imageUnchanged && !scan.coloursChanged;

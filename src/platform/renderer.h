@@ -21,8 +21,8 @@ struct RendererChangeState {
 };
 extern RendererChangeState RendererChange;
 
-// Power-on; pixels and rgb say what the host needs drawn.
-void RendererReset(bool pixels, bool rgb);
+// Power-on; pixels and colours say what the host needs drawn.
+void RendererReset(bool pixels, bool colours);
 void RendererRenderTo(uint64_t ns);
 void RendererPictureChanging();
 // Called just before a change that may affect the picture.

@@ -89,11 +89,12 @@ void WebHost::StagePicture(const Frame& frame) {
   int first = frame.rasterHeight;
   int last = 0;
   for (int y = 0; y < frame.rasterHeight; ++y) {
-    const uint32_t* row = frame.rasterRgb + static_cast<size_t>(y) * frame.rasterStride;
+    const uint8_t* row = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
+    const uint32_t* colours = frame.LineColours(y);
     uint32_t* out = &rgba[static_cast<size_t>(y) * frame.rasterWidth];
     bool changed = !sameSize;
     for (int x = 0; x < frame.rasterWidth; ++x) {
-      const uint32_t c = row[x];  // 0x00RRGGBB; the canvas wants the bytes R, G, B, A
+      const uint32_t c = colours[row[x]];  // 0x00RRGGBB; the canvas wants the bytes R, G, B, A
       const uint32_t pixel = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
       changed |= out[x] != pixel;
       out[x] = pixel;

@@ -21,7 +21,7 @@ class WebHost : public MachineHost {
   void OnScene(std::string_view name) override;
   void OnSceneFrame(uint32_t iteration) override;
   bool WantsPixels() const override { return true; }
-  bool WantsRgb() const override { return true; }
+  bool WantsColours() const override { return true; }
 
   // A key pressed or released on the page; it reaches the keyboard at the next frame.
   void QueueKey(ScanCode key, bool release);
