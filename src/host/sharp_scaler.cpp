@@ -14,6 +14,26 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
   return redBlue | green;
 }
 
+// Blend for whole rows, a byte (one colour component) at a time: the same sums, in 16 bits,
+// which the compiler turns into vector arithmetic.
+void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, size_t pixels, uint32_t w) {
+  const auto* a = reinterpret_cast<const uint8_t*>(upper);
+  const auto* b = reinterpret_cast<const uint8_t*>(lower);
+  auto* o = reinterpret_cast<uint8_t*>(out);
+  const auto weight = static_cast<uint16_t>(w);
+  const auto keep = static_cast<uint16_t>(256 - w);
+  for (size_t i = 0; i < pixels * 4; ++i) o[i] = static_cast<uint8_t>((a[i] * keep + b[i] * weight) >> 8);
+}
+
+// A row enlarged by a whole factor: each pixel's colour, factor times.
+template <int Factor>
+void Repeat(const uint8_t* source, int width, const uint32_t* colours, uint32_t* out) {
+  for (int x = 0; x < width; ++x, out += Factor) {
+    const uint32_t c = colours[source[x]];
+    for (int i = 0; i < Factor; ++i) out[i] = c;
+  }
+}
+
 }  // namespace
 
 std::vector<SharpScaler::Tap> SharpScaler::Taps(int source, int destination, bool nearest) {
@@ -40,46 +60,49 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int source, int destination, boo
   return taps;
 }
 
-std::vector<SharpScaler::Run> SharpScaler::Runs(const std::vector<Tap>& taps) {
-  std::vector<Run> runs;
-  for (const Tap& t : taps) {
-    if (t.weight == 0 && !runs.empty() && runs.back().weight == 0 && runs.back().index == t.index) {
-      ++runs.back().count;
-    } else {
-      runs.push_back({t.index, 1, t.weight});
-    }
-  }
-  return runs;
-}
-
 void SharpScaler::Configure(int width, int height, int destinationWidth, int destinationHeight, bool nearest) {
   sourceWidth = width;
   sourceHeight = height;
   columns = Taps(width, destinationWidth, nearest);
-  columnRuns = Runs(columns);
-  rows = Taps(height, destinationHeight, nearest);
-  for (WideRow& w : wide) w = WideRow{-1, std::vector<uint32_t>(columns.size(), 0)};
-}
-
-void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out) const {
-  for (const Run& r : columnRuns) {
-    const uint32_t a = colours[source[r.index]];
-    if (r.weight == 0) {
-      out = std::fill_n(out, r.count, a);
-    } else {
-      *out++ = Blend(a, colours[source[std::min(r.index + 1, sourceWidth - 1)]], r.weight);
-    }
+  columnBlends.clear();
+  for (size_t x = 0; x < columns.size(); ++x) {
+    if (columns[x].weight != 0) columnBlends.push_back({static_cast<int>(x), columns[x].index, columns[x].weight});
   }
+  wholeFactor = destinationWidth % width == 0 ? destinationWidth / width : 0;
+  for (size_t x = 0; x < columns.size() && wholeFactor != 0; ++x) {
+    if (columns[x].weight != 0 || columns[x].index != static_cast<int>(x) / wholeFactor) wholeFactor = 0;
+  }
+  rowColours.assign(static_cast<size_t>(width) + 1, 0);
+  rows = Taps(height, destinationHeight, nearest);
+  for (WideRow& w : wide) w = WideRow{-1, nullptr, std::vector<uint32_t>(columns.size(), 0)};
 }
 
-const uint32_t* SharpScaler::Widened(const IndexedPicture& source, int row, int keep) {
+void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out) {
+  switch (wholeFactor) {
+    case 1: return Repeat<1>(source, sourceWidth, colours, out);
+    case 2: return Repeat<2>(source, sourceWidth, colours, out);
+    case 3: return Repeat<3>(source, sourceWidth, colours, out);
+    case 4: return Repeat<4>(source, sourceWidth, colours, out);
+    default: break;
+  }
+  uint32_t* row = rowColours.data();
+  for (int x = 0; x < sourceWidth; ++x) row[x] = colours[source[x]];
+  row[sourceWidth] = row[sourceWidth - 1];  // the last pixel blends with itself
+  const size_t width = columns.size();
+  for (size_t x = 0; x < width; ++x) out[x] = row[columns[x].index];
+  for (const ColumnBlend& b : columnBlends) out[b.column] = Blend(row[b.index], row[b.index + 1], b.weight);
+}
+
+const uint32_t* SharpScaler::Widened(const IndexedPicture& source, int row, int keep, uint32_t* into) {
   for (const WideRow& w : wide) {
-    if (w.row == row) return w.pixels.data();
+    if (w.row == row) return w.at;
   }
   WideRow& w = wide[0].row == keep ? wide[1] : wide[0];
-  ScaleRow(source.Row(row), source.RowColours(row), w.pixels.data());
+  uint32_t* out = into != nullptr ? into : w.scratch.data();
+  ScaleRow(source.Row(row), source.RowColours(row), out);
   w.row = row;
-  return w.pixels.data();
+  w.at = out;
+  return out;
 }
 
 void SharpScaler::FindRepeatedRows(const IndexedPicture& source) {
@@ -107,13 +130,13 @@ SharpScaler::Rows SharpScaler::Scale(const IndexedPicture& source, const Indexed
     written.last = static_cast<int>(y) + 1;
     const int upperRow = firstOfRun[static_cast<size_t>(r.index)];
     const int lowerRow = firstOfRun[static_cast<size_t>(next)];
-    const uint32_t* upper = Widened(source, upperRow, lowerRow);
     if (r.weight == 0 || lowerRow == upperRow) {
-      std::memcpy(destination, upper, width * sizeof(uint32_t));
+      const uint32_t* upper = Widened(source, upperRow, lowerRow, destination);
+      if (upper != destination) std::memcpy(destination, upper, width * sizeof(uint32_t));
       continue;
     }
-    const uint32_t* lower = Widened(source, lowerRow, upperRow);
-    for (size_t x = 0; x < width; ++x) destination[x] = Blend(upper[x], lower[x], r.weight);
+    const uint32_t* upper = Widened(source, upperRow, lowerRow, nullptr);
+    BlendRows(upper, Widened(source, lowerRow, upperRow, nullptr), destination, width, r.weight);
   }
   return written;
 }

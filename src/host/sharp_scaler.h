@@ -27,29 +27,32 @@ class SharpScaler {
     int index = 0;       // first source pixel (or row)
     uint32_t weight = 0;  // of the next one, 0-256
   };
-  // Consecutive destination columns that copy the same source pixel, or one that blends.
-  struct Run {
+  struct ColumnBlend {
+    int column = 0;
     int index = 0;
-    int count = 0;
     uint32_t weight = 0;
   };
-  // A source row scaled to the destination's width.
+  // A source row scaled to the destination's width, in a destination row already written or
+  // in a row of its own.
   struct WideRow {
     int row = -1;
-    std::vector<uint32_t> pixels;
+    const uint32_t* at = nullptr;
+    std::vector<uint32_t> scratch;
   };
   static std::vector<Tap> Taps(int source, int destination, bool nearest);
-  static std::vector<Run> Runs(const std::vector<Tap>& taps);
-  void ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out) const;
-  // Source row row widened, from the two kept, scaling it into the one not holding keep.
-  const uint32_t* Widened(const IndexedPicture& source, int row, int keep);
+  void ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out);
+  // Source row row widened: one of the two kept, else scaled into into (a destination row)
+  // or, without one, into the scratch row of the one not holding keep.
+  const uint32_t* Widened(const IndexedPicture& source, int row, int keep, uint32_t* into);
   // Per source row, the first of the run of equal rows it belongs to (double-scanned lines).
   void FindRepeatedRows(const IndexedPicture& source);
 
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::vector<Tap> columns;
-  std::vector<Run> columnRuns;
+  std::vector<ColumnBlend> columnBlends;  // the columns that blend two source pixels
+  int wholeFactor = 0;  // every source pixel makes this many columns (0: not so)
+  std::vector<uint32_t> rowColours;      // the source row being scaled, looked up
   std::vector<Tap> rows;
   std::vector<int> firstOfRun;
   WideRow wide[2];
