@@ -6,6 +6,7 @@
 
 #include "machine_test_support.h"
 #include "platform/dac.h"
+#include "platform/keyboard_controller.h"
 #include "platform/pc.h"
 #include "platform/video_memory.h"
 #include "video/video_modes.h"
@@ -152,6 +153,85 @@ TEST(VgaStatus, BitsFollowTheBeamThroughAFrame) {
   ASSERT_NE(retraceStart, 0u);
   EXPECT_NEAR(static_cast<double>(retraceEnd - retraceStart), 2 * 31778.0, 1500.0);
   EXPECT_EQ(activeRuns, 400);  // the display was active on each of the 400 lines before the retrace
+}
+
+// A busy-wait on Input Status ends at the read, and the virtual time, at which a loop of
+// reads ends: whatever the beam's phase, the bits waited for, the keyboard interrupts and
+// frames in between, and with a vertical retrace that runs past the end of the frame.
+struct StatusWait {
+  uint8_t mask;
+  uint8_t expected;
+};
+constexpr StatusWait kStatusWaits[] = {{0x08, 0x08}, {0x08, 0x00}, {0x01, 0x01}, {0x01, 0x00},
+                                       {0x09, 0x09}, {0x09, 0x01}, {0x09, 0x00}};
+bool waitReadByRead = false;
+std::vector<StatusSample> waitEnds;
+
+uint8_t WaitForStatus(const StatusWait& wait) {
+  if (!waitReadByRead) return PortInUntil(kInputStatus, wait.mask, wait.expected);
+  for (;;) {
+    const uint8_t value = PortIn(kInputStatus);
+    if ((value & wait.mask) == wait.expected) return value;
+  }
+}
+
+std::vector<uint64_t> keyInterrupts;
+
+// A keyboard handler of the program's own, with the cost of its port accesses.
+void TakeKey() {
+  keyInterrupts.push_back(MachineNowNs());
+  PortIn(0x60);
+  PortOut(0x20, 0x20);
+}
+
+void WaitAtManyPhases() {
+  DosSetVector(0x09, TakeKey);
+  SetMode320x200();
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) WriteIndexed(kCrtcIndex, 0x10, 0xC0);  // retrace from line 448 of 449, for 14 lines
+    for (int round = 0; round < 100; ++round) {
+      for (const StatusWait& wait : kStatusWaits) {  // each from a phase of its own
+        const unsigned shift = static_cast<unsigned>(waitEnds.size()) * 7919 % 4000;
+        for (unsigned k = 0; k < shift; ++k) PortIn(kDacWriteIndex);
+        for (unsigned k = 0; k < shift % 5; ++k) VideoRead(0);  // a cost that is not a whole number of reads
+        waitEnds.push_back({MachineNowNs(), WaitForStatus(wait)});
+      }
+    }
+  }
+}
+
+class TypingHost : public RecordingHost {
+ public:
+  void OnPowerOn() override { KeyboardPressKey(20'000'000, 5'000'000'000, ScanCode{0x1E}); }  // held: it repeats
+};
+
+// The waits' ends; eventTimes gets the frames' and the key interrupts' times.
+std::vector<StatusSample> WaitEndsOf(bool readByRead, std::vector<uint64_t>* eventTimes) {
+  waitReadByRead = readByRead;
+  waitEnds.clear();
+  keyInterrupts.clear();
+  TypingHost host;
+  RunOnMachine(host, WaitAtManyPhases);
+  for (const RecordedFrame& f : host.frames) eventTimes->push_back(f.timeNs);
+  eventTimes->insert(eventTimes->end(), keyInterrupts.begin(), keyInterrupts.end());
+  return waitEnds;
+}
+
+TEST(VgaStatus, AWaitEndsAtTheReadALoopOfReadsEndsAt) {
+  std::vector<uint64_t> waitedEvents;
+  std::vector<uint64_t> polledEvents;
+  const std::vector<StatusSample> waited = WaitEndsOf(false, &waitedEvents);
+  const std::vector<StatusSample> polled = WaitEndsOf(true, &polledEvents);
+  ASSERT_EQ(waited.size(), polled.size());
+  for (size_t i = 0; i < waited.size(); ++i) {
+    const StatusWait& wait = kStatusWaits[i % std::size(kStatusWaits)];
+    EXPECT_EQ(waited[i].ns, polled[i].ns) << "wait " << i;
+    EXPECT_EQ(waited[i].status, polled[i].status) << "wait " << i;
+    EXPECT_EQ(waited[i].status & wait.mask, wait.expected) << "wait " << i;
+  }
+  EXPECT_EQ(waitedEvents, polledEvents);
+  EXPECT_EQ(keyInterrupts.size(), 2u + 49u) << "make, repeats, break";
+  EXPECT_GT(waited.back().ns, 5'100'000'000u);  // the key's repeats all came during the waits
 }
 
 std::vector<uint8_t> Entry(unsigned i) { return {Dac.colours[3 * i], Dac.colours[3 * i + 1], Dac.colours[3 * i + 2]}; }
