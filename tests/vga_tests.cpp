@@ -29,7 +29,7 @@ TEST(VgaMemory, MapMaskSelectsThePlanesOfEveryWrite) {
   for (unsigned mask = 0; mask < 16; ++mask) {
     for (unsigned p = 0; p < 4; ++p) {
       const uint8_t expected = (mask & (1u << p)) ? static_cast<uint8_t>(0xA0 + mask) : 0;
-      EXPECT_EQ(VideoPlanes[p][100 + mask], expected) << "mask " << mask << " plane " << p;
+      EXPECT_EQ(VideoPlaneByte(p, 100 + mask), expected) << "mask " << mask << " plane " << p;
     }
   }
 }
@@ -69,9 +69,9 @@ TEST(VgaMemory, WriteMode1StoresTheLatchesOfTheLastReadInEveryMaskedPlane) {
     VideoWrite(7, 0x33);
   });
   for (unsigned p = 0; p < 4; ++p) {
-    EXPECT_EQ(VideoPlanes[p][5], p + 1) << p;
-    EXPECT_EQ(VideoPlanes[p][6], (p % 2 == 0) ? p + 1 : 0u) << p;
-    EXPECT_EQ(VideoPlanes[p][7], 0x33) << p;
+    EXPECT_EQ(VideoPlaneByte(p, 5), p + 1) << p;
+    EXPECT_EQ(VideoPlaneByte(p, 6), (p % 2 == 0) ? p + 1 : 0u) << p;
+    EXPECT_EQ(VideoPlaneByte(p, 7), 0x33) << p;
   }
 }
 
@@ -80,18 +80,18 @@ TEST(VgaMemory, Mode13hIsChainedAndTheTextModeOddEven) {
     BiosSetVideoMode(0x13);
     for (uint16_t a = 0; a < 8; ++a) VideoWrite(a, static_cast<uint8_t>(a + 1));
   });
-  EXPECT_EQ(VideoPlanes[0][0], 1);
-  EXPECT_EQ(VideoPlanes[3][0], 4);
-  EXPECT_EQ(VideoPlanes[0][4], 5);
-  EXPECT_EQ(VideoPlanes[1][4], 6);
+  EXPECT_EQ(VideoPlaneByte(0, 0), 1);
+  EXPECT_EQ(VideoPlaneByte(3, 0), 4);
+  EXPECT_EQ(VideoPlaneByte(0, 4), 5);
+  EXPECT_EQ(VideoPlaneByte(1, 4), 6);
   RunRecorded([] {
     TextMemoryWrite(2 * 81, 'A');
     TextMemoryWrite(2 * 81 + 1, 0x1E);
     VideoWrite(0, 0x55);  // A000 is not mapped in text mode
   });
-  EXPECT_EQ(VideoPlanes[0][162], 'A');
-  EXPECT_EQ(VideoPlanes[1][162], 0x1E);
-  EXPECT_EQ(VideoPlanes[0][0], ' ');
+  EXPECT_EQ(VideoPlaneByte(0, 162), 'A');
+  EXPECT_EQ(VideoPlaneByte(1, 162), 0x1E);
+  EXPECT_EQ(VideoPlaneByte(0, 0), ' ');
 }
 
 std::vector<uint8_t> dacRead;

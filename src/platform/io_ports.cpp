@@ -100,6 +100,11 @@ void PortOut(uint16_t port, uint8_t value) {
 
 void PortOutWord(uint16_t port, uint16_t value) {
   PlatformEnter();
+  if (port == 0x3C4 && (value & 0xFF) == 0x02) {  // the Map Mask, before nearly every planar pixel
+    SequencerWriteMapMask(static_cast<uint8_t>(value >> 8));
+    Charge(2 * Profile->portOutNs);
+    return;
+  }
   Write(port, static_cast<uint8_t>(value));
   Write(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
   Charge(2 * Profile->portOutNs);
