@@ -2,6 +2,7 @@
 // DOS program drives them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "machine_test_support.h"
@@ -92,6 +93,67 @@ TEST(VgaMemory, Mode13hIsChainedAndTheTextModeOddEven) {
   EXPECT_EQ(VideoPlaneByte(0, 162), 'A');
   EXPECT_EQ(VideoPlaneByte(1, 162), 0x1E);
   EXPECT_EQ(VideoPlaneByte(0, 0), ' ');
+}
+
+// A word or doubleword store is its bytes stored one by one, low byte first, at offsets that
+// wrap at 65,536: in every addressing, map mask and write mode.
+struct WideStore {
+  uint8_t biosMode;  // 0x13 chained, 0x03 text (A000 unmapped), 0: unchained 320x200
+  uint8_t mapMask;
+  bool latched;
+  uint16_t offset;
+  unsigned bytes;
+};
+constexpr WideStore kWideStores[] = {
+    {0, 0x0F, false, 100, 4}, {0, 0x05, false, 101, 2}, {0, 0x0A, true, 200, 4},  {0, 0x0F, false, 65534, 4},
+    {0, 0x03, true, 65535, 2}, {0x13, 0x0F, false, 6, 4}, {0x13, 0x0F, false, 65534, 4}, {0x03, 0x0F, false, 8, 4}};
+WideStore wideStore;
+std::vector<std::vector<uint8_t>> wideResults;
+
+void SetUpWideStore() {
+  if (wideStore.biosMode == 0) {
+    SetMode320x200();
+  } else {
+    BiosSetVideoMode(wideStore.biosMode);
+  }
+  for (unsigned p = 0; p < 4; ++p) {
+    for (uint32_t o = 0; o < 65536; ++o) VideoPlaneByte(p, o) = static_cast<uint8_t>(o * 13 + p * 101);
+  }
+  SelectMapMask(wideStore.mapMask);
+  if (wideStore.latched) {
+    VideoRead(300);
+    SetWriteMode1();
+  }
+}
+
+void StoreWide(bool byteByByte) {
+  constexpr uint32_t kValue = 0xC4B3A291;
+  SetUpWideStore();
+  if (byteByByte) {
+    for (unsigned i = 0; i < wideStore.bytes; ++i) {
+      VideoWrite(static_cast<uint16_t>(wideStore.offset + i), static_cast<uint8_t>(kValue >> 8 * i));
+    }
+  } else if (wideStore.bytes == 2) {
+    VideoWriteWord(wideStore.offset, static_cast<uint16_t>(kValue));
+  } else {
+    VideoWriteDword(wideStore.offset, kValue);
+  }
+  std::vector<uint8_t> planes(4 * 65536);
+  std::memcpy(planes.data(), VideoMemory, planes.size());
+  wideResults.push_back(std::move(planes));
+}
+
+TEST(VgaMemory, WideStoresAreTheirBytesInOrder) {
+  for (const WideStore& store : kWideStores) {
+    wideStore = store;
+    wideResults.clear();
+    RunRecorded([] {
+      StoreWide(false);
+      StoreWide(true);
+    });
+    ASSERT_EQ(wideResults.size(), 2u);
+    EXPECT_TRUE(wideResults[0] == wideResults[1]) << "mode " << int{store.biosMode} << " offset " << store.offset;
+  }
 }
 
 std::vector<uint8_t> dacRead;
