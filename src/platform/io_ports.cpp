@@ -94,7 +94,11 @@ uint8_t PortInUntil(uint16_t port, uint8_t mask, uint8_t expected) {
 
 void PortOut(uint16_t port, uint8_t value) {
   PlatformEnter();
-  Write(port, value);
+  if (port == 0x3C5 && Sequencer.index == 2) {  // the Map Mask, before nearly every planar pixel
+    SequencerWriteMapMask(value);
+  } else {
+    Write(port, value);
+  }
   Charge(Profile->portOutNs);
 }
 
