@@ -201,19 +201,21 @@ void DrawLine(unsigned line, int row) {
   unsigned c = t.hBlankEnd;
   uint32_t low = UINT32_MAX;
   uint32_t high = 0;
-  for (unsigned k = 0; k < chars; ++k, c = c + 1 == t.hTotal ? 0 : c + 1) {
-    if (!activeLine || c >= t.hDisplay) {
-      out = std::fill_n(out, pixelsPerChar, border);
+  for (unsigned k = 0; k < chars;) {
+    unsigned count = 1;
+    if (!activeLine || c >= t.hDisplay) {  // border up to the counter's wrap, or to the line's end
+      count = activeLine ? std::min(t.hTotal - c, chars - k) : chars - k;
+      out = std::fill_n(out, count * pixelsPerChar, border);
     } else if (!text && pixelsPerChar == 4) {  // the 256-colour modes: the run of active characters at once
-      const unsigned count = std::min(t.hDisplay - c, chars - k);
+      count = std::min(t.hDisplay - c, chars - k);
       out = DrawPixelRun(out, addressing, scan.rowStart + c, count, &low, &high);
-      k += count - 1;
-      c += count - 1;
     } else if (text) {
       out = DrawTextChar(out, textLine, addressing, scan.rowStart + c, pixelsPerChar);
     } else {
       out = DrawGraphicsChar(out, addressing, scan.rowStart + c, pixelsPerChar, &low, &high);
     }
+    k += count;
+    c = (c + count) % t.hTotal;
   }
   if (low <= high) Shown(low, high);
   if (scan.rgb) {
@@ -295,8 +297,9 @@ void FillImage(Frame& frame) {
   uint8_t* out = scan.image.data();
   for (int y = 0; y < frame.imageHeight; ++y, out += frame.imageWidth) {
     const int row = RasterRow(static_cast<unsigned>(y) * linesPerRow);
-    std::fill_n(out, frame.imageWidth, 0);
-    if (row >= 0 && row < kMaxLines) std::memcpy(out, &scan.raster[static_cast<size_t>(row) * kStride + x0], inside);
+    const size_t copied = row >= 0 && row < kMaxLines ? inside : 0;
+    if (copied > 0) std::memcpy(out, &scan.raster[static_cast<size_t>(row) * kStride + x0], copied);
+    std::fill(out + copied, out + frame.imageWidth, 0);
   }
 }
 
