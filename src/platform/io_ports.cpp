@@ -96,6 +96,8 @@ void PortOut(uint16_t port, uint8_t value) {
   PlatformEnter();
   if (port == 0x3C5 && Sequencer.index == 2) {  // the Map Mask, before nearly every planar pixel
     SequencerWriteMapMask(value);
+  } else if (port == 0x3C4) {
+    SequencerWriteIndex(value);
   } else {
     Write(port, value);
   }

@@ -30,16 +30,18 @@ inline void RendererCatchUp() {
   if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
   RendererPictureChanging();
 }
+// Called first thing for a write to video memory, before its planes are worked out.
+inline void RendererWriteComing() {
+  if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
+}
 // Called just before a write to video memory at plane offsets low to high: only a write
 // inside what the frame shows makes the frame a new picture.
 inline void RendererMemoryRangeChanging(uint32_t low, uint32_t high) {
-  if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
   RendererChangeState& c = RendererChange;
   if (low < c.writtenLow) c.writtenLow = low;
   if (high > c.writtenHigh) c.writtenHigh = high;
   if (c.reuse && high >= c.shownLow && low <= c.shownHigh) c.reuse = false;
 }
-inline void RendererMemoryChanging(uint32_t offset) { RendererMemoryRangeChanging(offset, offset); }
 // Called just before a DAC change: the indices stay, the colours change.
 void RendererColoursChanging();
 // After the timing was re-anchored: line (in the new numbering) is the one being scanned.

@@ -6,7 +6,6 @@
 
 SequencerState Sequencer;
 
-void SequencerWriteIndex(uint8_t value) { Sequencer.index = value & 0x07; }
 
 void SequencerWriteData(uint8_t value) {
   if (Sequencer.index > 4) return;

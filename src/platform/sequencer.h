@@ -16,7 +16,7 @@ struct SequencerState {
 };
 extern SequencerState Sequencer;
 
-void SequencerWriteIndex(uint8_t value);
+inline void SequencerWriteIndex(uint8_t value) { Sequencer.index = value & 0x07; }
 void SequencerWriteData(uint8_t value);
 // Index 2 selected and the Map Mask written: it changes nothing on screen.
 inline void SequencerWriteMapMask(uint8_t value) {

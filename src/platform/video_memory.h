@@ -49,6 +49,7 @@ inline void VideoMapMaskChanged(uint8_t mapMask) {
 
 // CPU access at a physical address in A0000h-BFFFFh.
 inline void VideoMemoryWrite(uint32_t physical, uint8_t value) {
+  RendererWriteComing();  // first: nothing needs keeping across the catch-up then
   const VideoAccessState& access = VideoAccess;
   uint32_t offset = physical - access.windowBase;
   if (offset >= access.windowSize) return;
@@ -61,7 +62,7 @@ inline void VideoMemoryWrite(uint32_t physical, uint8_t value) {
     mask &= (offset & 1) ? 0xFF00FF00u : 0x00FF00FFu;
     offset &= ~1u;
   }
-  RendererMemoryChanging(offset);
+  RendererMemoryRangeChanging(offset, offset);
   const uint32_t data = access.fromLatches ? GraphicsController.latches : value * 0x01010101u;
   uint32_t& word = VideoMemory[offset];
   word = (word & ~mask) | (data & mask);
@@ -77,6 +78,7 @@ inline bool VideoMemoryTakesRun(uint32_t offset, unsigned count) {
 // count bytes of value, low byte first, from offset on (see VideoMemoryTakesRun).
 inline void VideoMemoryWriteRun(uint32_t offset, uint32_t value, unsigned count) {
   const VideoAccessState& access = VideoAccess;
+  RendererWriteComing();
   RendererMemoryRangeChanging(offset, offset + count - 1);
   const uint32_t mask = access.writeMask;
   for (unsigned i = 0; i < count; ++i) {
