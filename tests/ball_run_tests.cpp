@@ -86,8 +86,8 @@ std::vector<char> RandomCommands(uint32_t seed) {
 // in ball order at the positions of that page index.
 class PlaneModel {
  public:
-  void Take() { std::memcpy(planes_.data(), VideoPlanes, planes_.size()); }
-  bool Matches() const { return std::memcmp(planes_.data(), VideoPlanes, planes_.size()) == 0; }
+  void Take() { planes_ = PlanesOneAfterAnother(); }
+  bool Matches() const { return planes_ == PlanesOneAfterAnother(); }
   void CopyBackground(uint16_t page) {
     for (uint16_t k = 0; k < 16000; ++k) {
       for (int plane = 0; plane < 4; ++plane) At(plane, page + k) = At(plane, kBallBackgroundPage + k);

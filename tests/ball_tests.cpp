@@ -427,7 +427,7 @@ TEST(BallDrawing, ABallAtItsCornerAndNoneAtANegativePosition) {
       for (int offset = 0; offset < 65536; ++offset) {
         const bool filled = (offset >= 1600 && offset < 17600) || offset >= kBallBackgroundPage;
         if (!filled) {
-          ASSERT_EQ(VideoPlanes[plane][offset], 0) << "plane " << plane << ", byte " << offset;
+          ASSERT_EQ(VideoPlaneByte(plane, offset), 0) << "plane " << plane << ", byte " << offset;
         }
       }
     }

@@ -166,7 +166,7 @@ RecordedRun Record(void (*program)(), const std::string& tail, const std::string
   EXPECT_EQ(exitCode, 0);
   RecordedRun run;
   std::memcpy(run.dacAtEnd.data(), Dac.colours, 768);
-  run.planes.assign(&VideoPlanes[0][0], &VideoPlanes[0][0] + sizeof VideoPlanes);
+  run.planes = PlanesOneAfterAnother();
   run.started = host.started;
   size_t k = 0;
   for (; k < host.frames.size() && host.frames[k].iteration == 0; ++k) run.setUp.push_back(host.frames[k]);

@@ -296,8 +296,8 @@ uint8_t WriteModeAfter = 0xFF;
 void EraseProgram() {
   PreparedMachine();
   for (unsigned p = 0; p < 4; ++p) {
-    for (unsigned o = 0; o < 32000; ++o) VideoPlanes[p][o] = 0;
-    for (unsigned o = 32000; o < 48000; ++o) VideoPlanes[p][o] = static_cast<uint8_t>(((o % 241) + 8) ^ p);
+    for (unsigned o = 0; o < 32000; ++o) VideoPlaneByte(p, o) = 0;
+    for (unsigned o = 32000; o < 48000; ++o) VideoPlaneByte(p, o) = static_cast<uint8_t>(((o % 241) + 8) ^ p);
   }
   OrbitCentre* list = PageForTest == 0 ? OrbitEraseA : OrbitEraseB;
   if (!ErasePrepared) std::memcpy(list, EraseFrom, sizeof EraseFrom);
@@ -313,7 +313,7 @@ std::vector<unsigned> CopiedBytes(uint16_t page) {
     bool all = true;
     bool any = false;
     for (unsigned p = 0; p < 4; ++p) {
-      const bool same = VideoPlanes[p][page + o] == VideoPlanes[p][32000 + o];
+      const bool same = VideoPlaneByte(p, page + o) == VideoPlaneByte(p, 32000 + o);
       all = all && same;
       any = any || same;
     }

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "platform/dos_clock.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -30,6 +32,23 @@ TEST(DosClock, RollsOverAtMidnight) {
   EXPECT_EQ(before.second, 59);
   const DosTime after = DosTimeAt(200'000'000);
   EXPECT_EQ(Cs(after) / 100, 0u);
+}
+
+int callsOffTheClock = 0;
+
+// Asked many times a tick, across midnight, the time is the time of day at each call.
+TEST(DosClock, EachCallGetsTheTimeOfDayAtItsMoment) {
+  callsOffTheClock = 0;
+  MachineConfig config;
+  config.startTimeOfDayCs = 23 * 360000 + 59 * 6000 + 59 * 100 + 50;
+  RunProgram(config, [] {
+    for (int i = 0; i < 300000; ++i) {
+      const uint64_t at = MachineNowNs();
+      if (Cs(DosGetTime()) != Cs(DosTimeAt(at))) ++callsOffTheClock;
+    }
+  });
+  EXPECT_EQ(callsOffTheClock, 0);
+  EXPECT_LT(Cs(DosTimeAt(MachineNowNs())), 6000u);  // past midnight
 }
 
 }  // namespace

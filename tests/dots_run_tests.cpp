@@ -68,7 +68,7 @@ constexpr uint32_t kFirstOfState[21] = {0,    1,    402,  403,  429,  750,  751,
 Picture PageOf(uint16_t page) {
   Picture p(320 * 200);
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) p[320 * y + x] = VideoPlanes[x % 4][static_cast<uint16_t>(page + 80 * y + x / 4)];
+    for (int x = 0; x < 320; ++x) p[320 * y + x] = VideoPlaneByte(x % 4, static_cast<uint16_t>(page + 80 * y + x / 4));
   }
   return p;
 }

@@ -131,7 +131,7 @@ TEST(DotPrepare, ResetFillsBothPagesWithColourOneAndRewindsThePathAndScript) {
   for (int plane = 0; plane < 4; ++plane) {
     for (uint32_t o = 0; o < 65536; ++o) {
       const bool page = o < 16000 || (o >= 16384 && o < 16384 + 16000);
-      ASSERT_EQ(VideoPlanes[plane][o], page ? 1 : 0xEE) << "plane " << plane << " byte " << o;
+      ASSERT_EQ(VideoPlaneByte(plane, o), page ? 1 : 0xEE) << "plane " << plane << " byte " << o;
     }
   }
   EXPECT_EQ(DotNextPage, 0);
@@ -417,9 +417,9 @@ struct FlashOutcome {
 } Flash;
 
 bool PagesClear() {
-  for (const auto& plane : VideoPlanes) {
+  for (unsigned p = 0; p < 4; ++p) {
     for (uint32_t o = 0; o < 16000; ++o) {
-      if (plane[o] != 0 || plane[16384 + o] != 0) return false;
+      if (VideoPlaneByte(p, o) != 0 || VideoPlaneByte(p, 16384 + o) != 0) return false;
     }
   }
   return true;

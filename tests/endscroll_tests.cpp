@@ -81,7 +81,7 @@ TEST(EndScrollLines, GlyphRowWritesAllThirtySixBytesUnlessItWouldPassOffset65535
     unsigned changed = 0;
     for (unsigned i = 0; i < 36; ++i) {
       const uint16_t x = static_cast<uint16_t>(c.x + i);
-      const uint8_t pixel = VideoPlanes[x % 4][static_cast<uint16_t>(1000 + 7 * 80 + x / 4)];
+      const uint8_t pixel = VideoPlaneByte(x % 4, static_cast<uint16_t>(1000 + 7 * 80 + x / 4));
       if (c.drawn) {
         EXPECT_EQ(pixel, bytes[i]) << "x " << c.x << ", pixel " << i;
       }

@@ -19,11 +19,7 @@ namespace {
 
 using Planes = std::vector<uint8_t>;  // the four planes of 64 KiB, one after the other
 
-Planes SnapshotPlanes() {
-  Planes p(4 * 65536);
-  std::memcpy(p.data(), VideoPlanes, p.size());
-  return p;
-}
+Planes SnapshotPlanes() { return PlanesOneAfterAnother(); }
 
 // The video memory at every start of vertical retrace.
 class PlaneRecorder : public RecordingHost {
@@ -110,7 +106,7 @@ uint8_t RollWriteModeAfter = 0xFF;
 void RollProgram() {
   SetMode320x200();
   for (int p = 0; p < 4; ++p) {
-    for (unsigned o = 0; o < 65536; ++o) VideoPlanes[p][o] = RollPattern(p, o);
+    for (unsigned o = 0; o < 65536; ++o) VideoPlaneByte(p, o) = RollPattern(p, o);
   }
   OpeningRoll();
   RollWriteModeAfter = GraphicsWriteMode();
@@ -154,8 +150,8 @@ uint16_t WipeDrawPageAfter = 0;
 
 void WipeProgram() {
   SetMode320x200();
-  std::memset(VideoPlanes, 9, sizeof VideoPlanes);
-  for (auto& plane : VideoPlanes) std::memset(plane, 1, 32768);  // both pages and the gap after the first
+  FillPlanes(9);
+  for (unsigned p = 0; p < 4; ++p) FillPlane(p, 1, 32768);  // both pages and the gap after the first
   WipeSnapshots.clear();
   for (int16_t x = 315; x >= 0; x = static_cast<int16_t>(x - 5)) {
     OpeningWipe(x);

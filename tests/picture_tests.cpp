@@ -167,7 +167,7 @@ TEST(Picture, AWholePictureLandsInItsPageAndNowhereElse) {
   for (unsigned p = 0; p < 4; ++p) {
     for (unsigned o = 0; o < 65536; ++o) {
       if (o < 1600 || o >= 17600) {
-        ASSERT_EQ(VideoPlanes[p][o], 0) << p << " " << o;
+        ASSERT_EQ(VideoPlaneByte(p, o), 0) << p << " " << o;
       }
     }
   }

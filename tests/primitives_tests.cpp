@@ -56,7 +56,7 @@ TEST(Primitives, PutPixelWritesOneByteInPlaneXMod4) {
       PutPixel(current.x, current.y, current.colour);
       MapMaskAfter = ReadMapMask();
     });
-    EXPECT_EQ(VideoPlanes[c.plane][c.offset], c.colour) << c.x << "," << c.y;
+    EXPECT_EQ(VideoPlaneByte(c.plane, c.offset), c.colour) << c.x << "," << c.y;
     EXPECT_EQ(CountPlaneBytesNot(0), 1u) << c.x << "," << c.y;
     EXPECT_EQ(MapMaskAfter, 1 << c.plane) << "the Map Mask stays as PutPixel set it";
   }
@@ -91,7 +91,7 @@ TEST(Primitives, BothPageClearsZeroSixteenThousandBytesFromTheDrawPageWrapping) 
     for (unsigned p = 0; p < 4; ++p) {
       for (unsigned o = 0; o < 65536; ++o) {
         const bool cleared = o >= 60000 || o < 16000 - 5536;
-        ASSERT_EQ(VideoPlanes[p][o], cleared ? 0 : 0xAA) << "plane " << p << " offset " << o;
+        ASSERT_EQ(VideoPlaneByte(p, o), cleared ? 0 : 0xAA) << "plane " << p << " offset " << o;
       }
     }
     EXPECT_EQ(MapMaskAfter, 0xFF);
@@ -106,7 +106,7 @@ TEST(Primitives, ClearWordsOf2400ClearsTheFirst60Rows) {
     ClearWords(0, 2400);
   });
   for (unsigned p = 0; p < 4; ++p) {
-    for (unsigned o = 0; o < 65536; ++o) ASSERT_EQ(VideoPlanes[p][o], o >= 16000 && o < 20800 ? 0 : 0x11) << p << " " << o;
+    for (unsigned o = 0; o < 65536; ++o) ASSERT_EQ(VideoPlaneByte(p, o), o >= 16000 && o < 20800 ? 0 : 0x11) << p << " " << o;
   }
 }
 
@@ -117,7 +117,7 @@ TEST(Primitives, ClearWordsStartsAtItsOffsetWithinThePage) {
     DrawPageOffset = 65000;
     ClearWords(500, 3);  // bytes 65500-65505
   });
-  for (unsigned o = 65490; o < 65520; ++o) EXPECT_EQ(VideoPlanes[2][o], o >= 65500 && o < 65506 ? 0 : 0x11) << o;
+  for (unsigned o = 65490; o < 65520; ++o) EXPECT_EQ(VideoPlaneByte(2, o), o >= 65500 && o < 65506 ? 0 : 0x11) << o;
 }
 
 void RunFillRect() {
@@ -183,7 +183,7 @@ TEST(Primitives, FillRectRowsFollowTheDrawPageAcrossTheWrap) {
   for (unsigned p = 0; p < 4; ++p) {
     for (unsigned o = 0; o < 65536; ++o) {
       const bool inside = o >= 65500 || o < 160 - 36;
-      ASSERT_EQ(VideoPlanes[p][o], inside ? 0xC4 : 0x33) << p << " " << o;
+      ASSERT_EQ(VideoPlaneByte(p, o), inside ? 0xC4 : 0x33) << p << " " << o;
     }
   }
 }
@@ -288,7 +288,7 @@ TEST(Primitives, DrawSpriteDrawsHeightMinusOneRowsWithZeroTransparent) {
         const bool shown = r < kSpriteSize - 1 && v != 0;
         // Bytes run on across the row end, as the offsets do.
         const uint16_t offset = static_cast<uint16_t>(32000 + 80 * (3 + r) + (x + c) / 4);
-        EXPECT_EQ(VideoPlanes[(x + c) % 4][offset], shown ? v : 7) << "x " << x << " row " << r << " col " << c;
+        EXPECT_EQ(VideoPlaneByte((x + c) % 4, offset), shown ? v : 7) << "x " << x << " row " << r << " col " << c;
         drawn += shown;
       }
     }
@@ -300,12 +300,9 @@ TEST(Primitives, RestoreBlockCopiesWidthDiv4Plus3BytesForHeightPlus1Rows) {
   RunRecorded([] {
     SetMode320x200();
     for (unsigned p = 0; p < 4; ++p) {
-      for (unsigned o = 0; o < 65536; ++o) VideoPlanes[p][o] = static_cast<uint8_t>(o * 7 + p * 61 + 1);
+      for (unsigned o = 0; o < 65536; ++o) VideoPlaneByte(p, o) = static_cast<uint8_t>(o * 7 + p * 61 + 1);
     }
-    std::memset(VideoPlanes[0], 0x55, 16000);
-    std::memset(VideoPlanes[1], 0x55, 16000);
-    std::memset(VideoPlanes[2], 0x55, 16000);
-    std::memset(VideoPlanes[3], 0x55, 16000);
+    for (unsigned p = 0; p < 4; ++p) FillPlane(p, 0x55, 16000);
     DrawPageOffset = 0;
     SetWriteMode1();
     RestoreBlock(13, 5, 6, 4, 32000);  // bytes 403-406 of rows 5-9
@@ -317,7 +314,7 @@ TEST(Primitives, RestoreBlockCopiesWidthDiv4Plus3BytesForHeightPlus1Rows) {
       const unsigned column = o % 80;
       const bool copied = row >= 5 && row <= 9 && column >= 3 && column < 7;
       const uint8_t source = static_cast<uint8_t>((o + 32000) * 7 + p * 61 + 1);
-      ASSERT_EQ(VideoPlanes[p][o], copied ? source : 0x55) << "plane " << p << " offset " << o;
+      ASSERT_EQ(VideoPlaneByte(p, o), copied ? source : 0x55) << "plane " << p << " offset " << o;
     }
   }
 }

@@ -32,7 +32,7 @@ class GuardHost : public RecordingHost {
 
 std::string ScreenRow(unsigned row) {
   std::string text;
-  for (unsigned column = 0; column < 80; ++column) text += static_cast<char>(VideoPlanes[0][(row * 80 + column) * 2]);
+  for (unsigned column = 0; column < 80; ++column) text += static_cast<char>(VideoPlaneByte(0, (row * 80 + column) * 2));
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 

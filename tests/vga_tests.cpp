@@ -2,10 +2,12 @@
 // DOS program drives them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "machine_test_support.h"
 #include "platform/dac.h"
+#include "platform/keyboard_controller.h"
 #include "platform/pc.h"
 #include "platform/video_memory.h"
 #include "video/video_modes.h"
@@ -28,7 +30,7 @@ TEST(VgaMemory, MapMaskSelectsThePlanesOfEveryWrite) {
   for (unsigned mask = 0; mask < 16; ++mask) {
     for (unsigned p = 0; p < 4; ++p) {
       const uint8_t expected = (mask & (1u << p)) ? static_cast<uint8_t>(0xA0 + mask) : 0;
-      EXPECT_EQ(VideoPlanes[p][100 + mask], expected) << "mask " << mask << " plane " << p;
+      EXPECT_EQ(VideoPlaneByte(p, 100 + mask), expected) << "mask " << mask << " plane " << p;
     }
   }
 }
@@ -68,9 +70,9 @@ TEST(VgaMemory, WriteMode1StoresTheLatchesOfTheLastReadInEveryMaskedPlane) {
     VideoWrite(7, 0x33);
   });
   for (unsigned p = 0; p < 4; ++p) {
-    EXPECT_EQ(VideoPlanes[p][5], p + 1) << p;
-    EXPECT_EQ(VideoPlanes[p][6], (p % 2 == 0) ? p + 1 : 0u) << p;
-    EXPECT_EQ(VideoPlanes[p][7], 0x33) << p;
+    EXPECT_EQ(VideoPlaneByte(p, 5), p + 1) << p;
+    EXPECT_EQ(VideoPlaneByte(p, 6), (p % 2 == 0) ? p + 1 : 0u) << p;
+    EXPECT_EQ(VideoPlaneByte(p, 7), 0x33) << p;
   }
 }
 
@@ -79,18 +81,79 @@ TEST(VgaMemory, Mode13hIsChainedAndTheTextModeOddEven) {
     BiosSetVideoMode(0x13);
     for (uint16_t a = 0; a < 8; ++a) VideoWrite(a, static_cast<uint8_t>(a + 1));
   });
-  EXPECT_EQ(VideoPlanes[0][0], 1);
-  EXPECT_EQ(VideoPlanes[3][0], 4);
-  EXPECT_EQ(VideoPlanes[0][4], 5);
-  EXPECT_EQ(VideoPlanes[1][4], 6);
+  EXPECT_EQ(VideoPlaneByte(0, 0), 1);
+  EXPECT_EQ(VideoPlaneByte(3, 0), 4);
+  EXPECT_EQ(VideoPlaneByte(0, 4), 5);
+  EXPECT_EQ(VideoPlaneByte(1, 4), 6);
   RunRecorded([] {
     TextMemoryWrite(2 * 81, 'A');
     TextMemoryWrite(2 * 81 + 1, 0x1E);
     VideoWrite(0, 0x55);  // A000 is not mapped in text mode
   });
-  EXPECT_EQ(VideoPlanes[0][162], 'A');
-  EXPECT_EQ(VideoPlanes[1][162], 0x1E);
-  EXPECT_EQ(VideoPlanes[0][0], ' ');
+  EXPECT_EQ(VideoPlaneByte(0, 162), 'A');
+  EXPECT_EQ(VideoPlaneByte(1, 162), 0x1E);
+  EXPECT_EQ(VideoPlaneByte(0, 0), ' ');
+}
+
+// A word or doubleword store is its bytes stored one by one, low byte first, at offsets that
+// wrap at 65,536: in every addressing, map mask and write mode.
+struct WideStore {
+  uint8_t biosMode;  // 0x13 chained, 0x03 text (A000 unmapped), 0: unchained 320x200
+  uint8_t mapMask;
+  bool latched;
+  uint16_t offset;
+  unsigned bytes;
+};
+constexpr WideStore kWideStores[] = {
+    {0, 0x0F, false, 100, 4}, {0, 0x05, false, 101, 2}, {0, 0x0A, true, 200, 4},  {0, 0x0F, false, 65534, 4},
+    {0, 0x03, true, 65535, 2}, {0x13, 0x0F, false, 6, 4}, {0x13, 0x0F, false, 65534, 4}, {0x03, 0x0F, false, 8, 4}};
+WideStore wideStore;
+std::vector<std::vector<uint8_t>> wideResults;
+
+void SetUpWideStore() {
+  if (wideStore.biosMode == 0) {
+    SetMode320x200();
+  } else {
+    BiosSetVideoMode(wideStore.biosMode);
+  }
+  for (unsigned p = 0; p < 4; ++p) {
+    for (uint32_t o = 0; o < 65536; ++o) VideoPlaneByte(p, o) = static_cast<uint8_t>(o * 13 + p * 101);
+  }
+  SelectMapMask(wideStore.mapMask);
+  if (wideStore.latched) {
+    VideoRead(300);
+    SetWriteMode1();
+  }
+}
+
+void StoreWide(bool byteByByte) {
+  constexpr uint32_t kValue = 0xC4B3A291;
+  SetUpWideStore();
+  if (byteByByte) {
+    for (unsigned i = 0; i < wideStore.bytes; ++i) {
+      VideoWrite(static_cast<uint16_t>(wideStore.offset + i), static_cast<uint8_t>(kValue >> 8 * i));
+    }
+  } else if (wideStore.bytes == 2) {
+    VideoWriteWord(wideStore.offset, static_cast<uint16_t>(kValue));
+  } else {
+    VideoWriteDword(wideStore.offset, kValue);
+  }
+  std::vector<uint8_t> planes(4 * 65536);
+  std::memcpy(planes.data(), VideoMemory, planes.size());
+  wideResults.push_back(std::move(planes));
+}
+
+TEST(VgaMemory, WideStoresAreTheirBytesInOrder) {
+  for (const WideStore& store : kWideStores) {
+    wideStore = store;
+    wideResults.clear();
+    RunRecorded([] {
+      StoreWide(false);
+      StoreWide(true);
+    });
+    ASSERT_EQ(wideResults.size(), 2u);
+    EXPECT_TRUE(wideResults[0] == wideResults[1]) << "mode " << int{store.biosMode} << " offset " << store.offset;
+  }
 }
 
 std::vector<uint8_t> dacRead;
@@ -152,6 +215,85 @@ TEST(VgaStatus, BitsFollowTheBeamThroughAFrame) {
   ASSERT_NE(retraceStart, 0u);
   EXPECT_NEAR(static_cast<double>(retraceEnd - retraceStart), 2 * 31778.0, 1500.0);
   EXPECT_EQ(activeRuns, 400);  // the display was active on each of the 400 lines before the retrace
+}
+
+// A busy-wait on Input Status ends at the read, and the virtual time, at which a loop of
+// reads ends: whatever the beam's phase, the bits waited for, the keyboard interrupts and
+// frames in between, and with a vertical retrace that runs past the end of the frame.
+struct StatusWait {
+  uint8_t mask;
+  uint8_t expected;
+};
+constexpr StatusWait kStatusWaits[] = {{0x08, 0x08}, {0x08, 0x00}, {0x01, 0x01}, {0x01, 0x00},
+                                       {0x09, 0x09}, {0x09, 0x01}, {0x09, 0x00}};
+bool waitReadByRead = false;
+std::vector<StatusSample> waitEnds;
+
+uint8_t WaitForStatus(const StatusWait& wait) {
+  if (!waitReadByRead) return PortInUntil(kInputStatus, wait.mask, wait.expected);
+  for (;;) {
+    const uint8_t value = PortIn(kInputStatus);
+    if ((value & wait.mask) == wait.expected) return value;
+  }
+}
+
+std::vector<uint64_t> keyInterrupts;
+
+// A keyboard handler of the program's own, with the cost of its port accesses.
+void TakeKey() {
+  keyInterrupts.push_back(MachineNowNs());
+  PortIn(0x60);
+  PortOut(0x20, 0x20);
+}
+
+void WaitAtManyPhases() {
+  DosSetVector(0x09, TakeKey);
+  SetMode320x200();
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) WriteIndexed(kCrtcIndex, 0x10, 0xC0);  // retrace from line 448 of 449, for 14 lines
+    for (int round = 0; round < 100; ++round) {
+      for (const StatusWait& wait : kStatusWaits) {  // each from a phase of its own
+        const unsigned shift = static_cast<unsigned>(waitEnds.size()) * 7919 % 4000;
+        for (unsigned k = 0; k < shift; ++k) PortIn(kDacWriteIndex);
+        for (unsigned k = 0; k < shift % 5; ++k) VideoRead(0);  // a cost that is not a whole number of reads
+        waitEnds.push_back({MachineNowNs(), WaitForStatus(wait)});
+      }
+    }
+  }
+}
+
+class TypingHost : public RecordingHost {
+ public:
+  void OnPowerOn() override { KeyboardPressKey(20'000'000, 5'000'000'000, ScanCode{0x1E}); }  // held: it repeats
+};
+
+// The waits' ends; eventTimes gets the frames' and the key interrupts' times.
+std::vector<StatusSample> WaitEndsOf(bool readByRead, std::vector<uint64_t>* eventTimes) {
+  waitReadByRead = readByRead;
+  waitEnds.clear();
+  keyInterrupts.clear();
+  TypingHost host;
+  RunOnMachine(host, WaitAtManyPhases);
+  for (const RecordedFrame& f : host.frames) eventTimes->push_back(f.timeNs);
+  eventTimes->insert(eventTimes->end(), keyInterrupts.begin(), keyInterrupts.end());
+  return waitEnds;
+}
+
+TEST(VgaStatus, AWaitEndsAtTheReadALoopOfReadsEndsAt) {
+  std::vector<uint64_t> waitedEvents;
+  std::vector<uint64_t> polledEvents;
+  const std::vector<StatusSample> waited = WaitEndsOf(false, &waitedEvents);
+  const std::vector<StatusSample> polled = WaitEndsOf(true, &polledEvents);
+  ASSERT_EQ(waited.size(), polled.size());
+  for (size_t i = 0; i < waited.size(); ++i) {
+    const StatusWait& wait = kStatusWaits[i % std::size(kStatusWaits)];
+    EXPECT_EQ(waited[i].ns, polled[i].ns) << "wait " << i;
+    EXPECT_EQ(waited[i].status, polled[i].status) << "wait " << i;
+    EXPECT_EQ(waited[i].status & wait.mask, wait.expected) << "wait " << i;
+  }
+  EXPECT_EQ(waitedEvents, polledEvents);
+  EXPECT_EQ(keyInterrupts.size(), 2u + 49u) << "make, repeats, break";
+  EXPECT_GT(waited.back().ns, 5'100'000'000u);  // the key's repeats all came during the waits
 }
 
 std::vector<uint8_t> Entry(unsigned i) { return {Dac.colours[3 * i], Dac.colours[3 * i + 1], Dac.colours[3 * i + 2]}; }

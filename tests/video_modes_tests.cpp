@@ -26,7 +26,7 @@ TEST(VideoModes, Mode320x200ClearsAllPlanesAndFillsTheRowTable) {
     VideoWrite(1234, 9);
     SetMode320x200();
   });
-  for (const auto& plane : VideoPlanes) EXPECT_TRUE(std::all_of(std::begin(plane), std::end(plane), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(std::begin(VideoMemory), std::end(VideoMemory), [](uint32_t w) { return w == 0; }));
   EXPECT_EQ(RowOffsetTable[199], 15920);
   EXPECT_EQ(RowOffsetTable[500], 40000);
 }

@@ -13,16 +13,30 @@
 
 // Pixel (x, y) of the unchained page at pageOffset: plane x mod 4, byte page + 80y + x div 4.
 inline uint8_t PagePixel(uint16_t pageOffset, unsigned x, unsigned y) {
-  return VideoPlanes[x % 4][static_cast<uint16_t>(pageOffset + 80 * y + x / 4)];
+  return VideoPlaneByte(x % 4, static_cast<uint16_t>(pageOffset + 80 * y + x / 4));
 }
 
-inline void FillPlanes(uint8_t value) { std::memset(VideoPlanes, value, sizeof VideoPlanes); }
+inline void FillPlanes(uint8_t value) { std::memset(VideoMemory, value, sizeof VideoMemory); }
+
+// Bytes [0, count) of one plane set to value.
+inline void FillPlane(unsigned plane, uint8_t value, uint32_t count = 65536) {
+  for (uint32_t o = 0; o < count; ++o) VideoPlaneByte(plane, o) = value;
+}
+
+// The four planes of 64 KiB, one after the other.
+inline std::vector<uint8_t> PlanesOneAfterAnother() {
+  std::vector<uint8_t> planes(4 * 65536);
+  for (unsigned p = 0; p < 4; ++p) {
+    for (uint32_t o = 0; o < 65536; ++o) planes[p * 65536 + o] = VideoPlaneByte(p, o);
+  }
+  return planes;
+}
 
 // How many plane bytes differ from value.
 inline unsigned CountPlaneBytesNot(uint8_t value) {
   unsigned n = 0;
-  for (const auto& plane : VideoPlanes) {
-    for (const uint8_t b : plane) n += b != value;
+  for (uint32_t o = 0; o < 65536; ++o) {
+    for (unsigned p = 0; p < 4; ++p) n += VideoPlaneByte(p, o) != value;
   }
   return n;
 }

@@ -362,8 +362,8 @@ TEST(WaterMessages, AMessageClearsTheStripAndWrapsAtFortyCharacters) {
   EXPECT_EQ(text.substr(34, 6), ":this ");
   // Exactly 4,800 bytes of every plane cleared; what lies beyond is untouched.
   for (int p = 0; p < 4; ++p) {
-    EXPECT_EQ(VideoPlanes[p][4800], 0x55) << p;
-    EXPECT_EQ(VideoPlanes[p][27000], 0x55) << p;
+    EXPECT_EQ(VideoPlaneByte(p, 4800), 0x55) << p;
+    EXPECT_EQ(VideoPlaneByte(p, 27000), 0x55) << p;
   }
 }
 

@@ -24,10 +24,10 @@ unsigned FramesToRun = 1;
 void WobbleFrames() {
   SetMode320x200();
   for (unsigned y = 0; y < 200; ++y) {
-    for (unsigned x = 0; x < 320; ++x) VideoPlanes[x % 4][kSource + 80 * y + x / 4] = SourcePixel(x, y);
+    for (unsigned x = 0; x < 320; ++x) VideoPlaneByte(x % 4, kSource + 80 * y + x / 4) = SourcePixel(x, y);
   }
   for (unsigned x = 0; x < 320; ++x) {
-    for (unsigned y = 0; y < 200; ++y) VideoPlanes[x % 4][80 * y + x / 4] = 0xEE;
+    for (unsigned y = 0; y < 200; ++y) VideoPlaneByte(x % 4, 80 * y + x / 4) = 0xEE;
   }
   PrepareWobble();
   for (unsigned i = 0; i < FramesToRun; ++i) WobbleFrame();

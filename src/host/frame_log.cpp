@@ -1,5 +1,6 @@
 #include "host/frame_log.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -152,12 +153,31 @@ struct FrameLog::Entry {
   std::vector<uint8_t> dac;
 };
 
+// Hashing a picture is the long part of a line, and one picture's hash does not wait for
+// another's: lines go round the hashers in turn, and the formatter takes them back in the
+// same turn, so they reach the file in the order they were added.
 struct FrameLog::Writer {
-  static constexpr size_t kLinesInFlight = 8;
-  HandOver<std::unique_ptr<Entry>> lines{kLinesInFlight};
-  HandOver<std::unique_ptr<Entry>> spare{kLinesInFlight};
-  std::thread thread;
+  static constexpr size_t kLinesPerHasher = 4;
+  struct Hasher {
+    HandOver<std::unique_ptr<Entry>> toHash{kLinesPerHasher};
+    HandOver<std::unique_ptr<Entry>> hashed{kLinesPerHasher + 1};  // room for the end as well
+    std::thread thread;
+  };
+  explicit Writer(size_t count) : hashers(count), spare(count * kLinesPerHasher * 2) {}
+  std::vector<Hasher> hashers;
+  HandOver<std::unique_ptr<Entry>> spare;
+  size_t nextHasher = 0;  // the adder's turn
+  std::thread formatter;
 };
+
+namespace {
+
+size_t HasherCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, 4);
+}
+
+}  // namespace
 
 FrameLog::FrameLog() = default;
 
@@ -173,16 +193,29 @@ bool FrameLog::Open(const std::string& path, std::string* openError) {
   addedImageSize = SIZE_MAX;
   if (!file.Open(path, openError)) return false;
   buffer.reserve(FlushBytes + 4096);
-  writer = std::make_unique<Writer>();
-  for (size_t i = 0; i < Writer::kLinesInFlight; ++i) writer->spare.Put(std::make_unique<Entry>());
-  writer->thread = std::thread([this] {
+  writer = std::make_unique<Writer>(HasherCount());
+  for (size_t i = 0; i < writer->hashers.size() * Writer::kLinesPerHasher * 2; ++i) {
+    writer->spare.Put(std::make_unique<Entry>());
+  }
+  for (Writer::Hasher& hasher : writer->hashers) {
+    hasher.thread = std::thread([&hasher] {
+      for (;;) {
+        std::unique_ptr<Entry> entry = hasher.toHash.Take();
+        const bool end = entry->end;
+        if (!end && !entry->imageHash && !entry->lastImage) entry->imageHash = Fnv1a64(entry->image);
+        hasher.hashed.Put(std::move(entry));
+        if (end) return;
+      }
+    });
+  }
+  writer->formatter = std::thread([this] {
     uint64_t lastHash = 0;
-    for (;;) {
-      std::unique_ptr<Entry> entry = writer->lines.Take();
+    for (size_t turn = 0;; turn = (turn + 1) % writer->hashers.size()) {
+      std::unique_ptr<Entry> entry = writer->hashers[turn].hashed.Take();
       if (entry->end) return;
       if (Error().empty()) {
         FrameLogLine line = entry->View();
-        if (!line.imageHash) line.imageHash = entry->lastImage ? lastHash : Fnv1a64(line.image);
+        if (!line.imageHash) line.imageHash = lastHash;  // the image is the last line's
         lastHash = *line.imageHash;
         AppendFrameLogLine(&buffer, line);
         if (buffer.size() >= FlushBytes) Flush();
@@ -213,16 +246,21 @@ bool FrameLog::Add(const FrameLogLine& line, bool sameImage) {
     entry->image.assign(line.image.begin(), line.image.end());
   }
   entry->dac.assign(line.dac.begin(), line.dac.end());
-  writer->lines.Put(std::move(entry));
+  writer->hashers[writer->nextHasher].toHash.Put(std::move(entry));
+  writer->nextHasher = (writer->nextHasher + 1) % writer->hashers.size();
   return true;
 }
 
 void FrameLog::StopWriter() {
   if (writer == nullptr) return;
-  auto end = std::make_unique<Entry>();
-  end->end = true;
-  writer->lines.Put(std::move(end));
-  writer->thread.join();
+  // The end goes to every hasher; the formatter meets it at the next turn.
+  for (Writer::Hasher& hasher : writer->hashers) {
+    auto end = std::make_unique<Entry>();
+    end->end = true;
+    hasher.toHash.Put(std::move(end));
+  }
+  for (Writer::Hasher& hasher : writer->hashers) hasher.thread.join();
+  writer->formatter.join();
   writer.reset();
 }
 

@@ -62,7 +62,7 @@ void ConsoleInit() {
   Console.bound = true;
   // The console library starts in the colour of the cell under the cursor.
   const uint32_t cell = (VideoBios.cursorRow * kColumns + VideoBios.cursorColumn) * 2u;
-  Console.textAttr = VideoBios.mode == 0x03 ? VideoPlanes[1][cell] : 0x07;
+  Console.textAttr = VideoBios.mode == 0x03 ? VideoPlaneByte(1, cell) : 0x07;
   Charge(Profile->biosCallNs);
 }
 

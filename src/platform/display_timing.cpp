@@ -115,3 +115,26 @@ uint8_t TimingStatusAt(uint64_t ns) {
   if (ShortcutsAllowed) TimingStatusSpan = StatusSpan{ns, DotTimeNs(changeDot), status};
   return status;
 }
+
+namespace {
+
+// The vertical retrace bit changes only at the retrace's first and last lines.
+uint64_t RetraceBitChangeDot(uint64_t dot) {
+  const uint64_t frameStart = dot - dot % Timing.frameDots;
+  const uint64_t start = frameStart + Timing.vRetraceStart * Timing.lineDots;
+  const uint64_t end = start + Timing.vRetraceLines * Timing.lineDots;
+  const uint64_t nextFrame = frameStart + Timing.frameDots;
+  if (end > nextFrame && dot < end - Timing.frameDots) return end - Timing.frameDots;  // last frame's, wrapped
+  if (dot < start) return start;
+  if (dot < end) return end;
+  return start + Timing.frameDots;
+}
+
+}  // namespace
+
+uint64_t TimingStatusHoldsUntil(uint64_t ns, uint8_t mask) {
+  if ((mask & 0x09) == 0x08) return DotTimeNs(RetraceBitChangeDot(DotAt(ns)));
+  const StatusSpan& s = TimingStatusSpan;
+  if (!(ns >= s.fromNs && ns < s.untilNs)) TimingStatusAt(ns);
+  return s.untilNs;
+}

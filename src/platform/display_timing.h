@@ -47,6 +47,8 @@ extern StatusSpan TimingStatusSpan;
 
 // Input Status #1 bits 0 and 3 at ns, worked out afresh.
 uint8_t TimingStatusAt(uint64_t ns);
+// The first moment after ns at which Input Status #1 & mask may read otherwise than at ns.
+uint64_t TimingStatusHoldsUntil(uint64_t ns, uint8_t mask);
 // Input Status #1 bits 0 and 3 at ns.
 inline uint8_t TimingStatus(uint64_t ns) {
   const StatusSpan& s = TimingStatusSpan;

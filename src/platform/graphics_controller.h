@@ -12,7 +12,7 @@
 struct GraphicsControllerState {
   uint8_t index = 0;
   uint8_t regs[9] = {};
-  uint8_t latches[4] = {};
+  uint32_t latches = 0;  // plane p in bits 8p-8p+7
 };
 extern GraphicsControllerState GraphicsController;
 

@@ -2,6 +2,7 @@
 // and ignore writes, as an empty ISA bus does.
 #include "platform/attribute_controller.h"
 #include "platform/crtc.h"
+#include "platform/display_timing.h"
 #include "platform/dac.h"
 #include "platform/general_registers.h"
 #include "platform/graphics_controller.h"
@@ -57,23 +58,59 @@ void Write(uint16_t port, uint8_t value) {
   }
 }
 
-}  // namespace
-
-uint8_t PortIn(uint16_t port) {
+// An `in`: events due first, then the read at *readNs, then its cost.
+inline uint8_t TimedRead(uint16_t port, uint64_t* readNs) {
   PlatformEnter();
+  *readNs = VirtualNowNs;
   const uint8_t value = port == 0x3DA ? InputStatusRead() : Read(port);  // the busy-wait's port first
   Charge(Profile->portInNs);
   return value;
 }
 
+// The reads of a busy-wait before holdsUntilNs (and before anything else happens) all see
+// what the last one saw: they only pass time.
+void SkipUnchangedReads(uint64_t holdsUntilNs) {
+  const uint64_t limit = holdsUntilNs < NextEventNs ? holdsUntilNs : NextEventNs;
+  const uint64_t cost = Profile->portInNs;
+  if (limit <= VirtualNowNs || StopRequested || cost == 0) return;
+  VirtualNowNs += (limit - VirtualNowNs + cost - 1) / cost * cost;
+}
+
+}  // namespace
+
+uint8_t PortIn(uint16_t port) {
+  uint64_t readNs;
+  return TimedRead(port, &readNs);
+}
+
+uint8_t PortInUntil(uint16_t port, uint8_t mask, uint8_t expected) {
+  for (;;) {
+    uint64_t readNs;
+    const uint8_t value = TimedRead(port, &readNs);
+    if ((value & mask) == expected) return value;
+    if (port == 0x3DA && ShortcutsAllowed) SkipUnchangedReads(TimingStatusHoldsUntil(readNs, mask));
+  }
+}
+
 void PortOut(uint16_t port, uint8_t value) {
   PlatformEnter();
-  Write(port, value);
+  if (port == 0x3C5 && Sequencer.index == 2) {  // the Map Mask, before nearly every planar pixel
+    SequencerWriteMapMask(value);
+  } else if (port == 0x3C4) {
+    SequencerWriteIndex(value);
+  } else {
+    Write(port, value);
+  }
   Charge(Profile->portOutNs);
 }
 
 void PortOutWord(uint16_t port, uint16_t value) {
   PlatformEnter();
+  if (port == 0x3C4 && (value & 0xFF) == 0x02) {  // the Map Mask, before nearly every planar pixel
+    SequencerWriteMapMask(static_cast<uint8_t>(value >> 8));
+    Charge(2 * Profile->portOutNs);
+    return;
+  }
   Write(port, static_cast<uint8_t>(value));
   Write(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
   Charge(2 * Profile->portOutNs);

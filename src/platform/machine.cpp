@@ -162,8 +162,8 @@ TextScreen MachineTextScreen() {
   screen.textMode = VideoBios.mode == 0x03 && !AttributeGraphics();
   screen.modeWasSet = VideoBios.modeSets > 0;
   for (unsigned cell = 0; cell < 25 * 80; ++cell) {
-    screen.cells[2 * cell] = VideoPlanes[0][2 * cell];
-    screen.cells[2 * cell + 1] = VideoPlanes[1][2 * cell];
+    screen.cells[2 * cell] = VideoPlaneByte(0, 2 * cell);
+    screen.cells[2 * cell + 1] = VideoPlaneByte(1, 2 * cell);
   }
   for (unsigned colour = 0; colour < 16; ++colour) screen.colours[colour] = Dac.rgb[AttributeTextColourIndex(colour)];
   return screen;

@@ -10,6 +10,10 @@ constexpr uint32_t kGraphicsSegment = 0xA0000;
 constexpr uint32_t kTextSegment = 0xB8000;
 
 void StoreBytes(uint16_t offset, uint32_t value, unsigned count) {
+  if (VideoMemoryTakesRun(offset, count)) {
+    VideoMemoryWriteRun(offset, value, count);
+    return;
+  }
   for (unsigned i = 0; i < count; ++i) {
     VideoMemoryWrite(kGraphicsSegment + static_cast<uint16_t>(offset + i), static_cast<uint8_t>(value >> (8 * i)));
   }

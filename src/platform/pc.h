@@ -16,6 +16,9 @@ using ExitProcedure = void (*)();
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
 void PortOutWord(uint16_t port, uint16_t value);
+// Reads port until (value & mask) == expected, as a loop of `in`, `test` and a conditional
+// jump does, one read's cost per pass; returns the value that ended the loop.
+uint8_t PortInUntil(uint16_t port, uint8_t mask, uint8_t expected);
 
 // The 64 KiB graphics window at segment A000h. Offsets wrap at 65,536.
 uint8_t VideoRead(uint16_t offset);

@@ -122,9 +122,9 @@ TextLine MakeTextLine() {
 
 uint8_t* DrawTextChar(uint8_t* out, const TextLine& line, const Addressing& addressing, uint32_t counter, unsigned dots) {
   const uint16_t a = ScanAddress(addressing, counter);
-  const uint8_t code = VideoPlanes[0][a];
-  const uint8_t attr = VideoPlanes[1][a];
-  unsigned glyph = VideoPlanes[2][code * 32u + scan.rowScan];
+  const uint8_t code = VideoPlaneByte(0, a);
+  const uint8_t attr = VideoPlaneByte(1, a);
+  unsigned glyph = VideoPlaneByte(2, code * 32u + scan.rowScan);
   const uint8_t bg = line.colours[(attr >> 4) & line.blinkMask];
   uint8_t fg = line.colours[attr & 0x0F];
   if (line.blinkOff && (attr & 0x80)) fg = bg;
@@ -166,25 +166,32 @@ uint8_t* DrawGraphicsChar(uint8_t* out, const Addressing& addressing, uint32_t c
   *low = std::min<uint32_t>(*low, a);
   *high = std::max<uint32_t>(*high, a);
   if (pixels == 4) {  // the 256-colour modes: one pixel from each plane
-    const uint8_t four[4] = {VideoPlanes[0][a], VideoPlanes[1][a], VideoPlanes[2][a], VideoPlanes[3][a]};
-    std::memcpy(out, four, 4);
+    std::memcpy(out, &VideoMemory[a], 4);
     return out + 4;
   }
-  for (unsigned p = 0; p < pixels; ++p) out[p] = VideoPlanes[p & 3][a];
+  for (unsigned p = 0; p < pixels; ++p) out[p] = VideoPlaneByte(p & 3, a);
   return out + pixels;
 }
 
 template <unsigned Shift, unsigned CarryBit>
 uint8_t* DrawPixelRunAs(uint8_t* out, uint32_t counter, unsigned count, uint32_t* low, uint32_t* high) {
   const Addressing addressing{Shift, CarryBit};
+  if (Shift == 0 && (counter & 0xFFFF) + count <= 65536) {  // byte addressing: consecutive words
+    const uint32_t first = counter & 0xFFFF;
+    std::memcpy(out, &VideoMemory[first], 4 * static_cast<size_t>(count));
+    if (count > 0) {
+      *low = std::min(*low, first);
+      *high = std::max(*high, first + count - 1);
+    }
+    return out + 4 * static_cast<size_t>(count);
+  }
   uint32_t lo = *low;
   uint32_t hi = *high;
   for (unsigned i = 0; i < count; ++i, out += 4) {
     const uint16_t a = ScanAddress(addressing, counter + i);
     lo = std::min<uint32_t>(lo, a);
     hi = std::max<uint32_t>(hi, a);
-    const uint8_t four[4] = {VideoPlanes[0][a], VideoPlanes[1][a], VideoPlanes[2][a], VideoPlanes[3][a]};
-    std::memcpy(out, four, 4);
+    std::memcpy(out, &VideoMemory[a], 4);
   }
   *low = lo;
   *high = hi;
@@ -215,19 +222,21 @@ void DrawLine(unsigned line, int row) {
   unsigned c = t.hBlankEnd;
   uint32_t low = UINT32_MAX;
   uint32_t high = 0;
-  for (unsigned k = 0; k < chars; ++k, c = c + 1 == t.hTotal ? 0 : c + 1) {
-    if (!activeLine || c >= t.hDisplay) {
-      out = std::fill_n(out, pixelsPerChar, border);
+  for (unsigned k = 0; k < chars;) {
+    unsigned count = 1;
+    if (!activeLine || c >= t.hDisplay) {  // border up to the counter's wrap, or to the line's end
+      count = activeLine ? std::min(t.hTotal - c, chars - k) : chars - k;
+      out = std::fill_n(out, count * pixelsPerChar, border);
     } else if (!text && pixelsPerChar == 4) {  // the 256-colour modes: the run of active characters at once
-      const unsigned count = std::min(t.hDisplay - c, chars - k);
+      count = std::min(t.hDisplay - c, chars - k);
       out = DrawPixelRun(out, addressing, scan.rowStart + c, count, &low, &high);
-      k += count - 1;
-      c += count - 1;
     } else if (text) {
       out = DrawTextChar(out, textLine, addressing, scan.rowStart + c, pixelsPerChar);
     } else {
       out = DrawGraphicsChar(out, addressing, scan.rowStart + c, pixelsPerChar, &low, &high);
     }
+    k += count;
+    c = (c + count) % t.hTotal;
   }
   if (low <= high) Shown(low, high);
   if (scan.colours) scan.linePalettes[static_cast<size_t>(row)] = CurrentPalette();
@@ -303,8 +312,9 @@ void FillImage(Frame& frame) {
   uint8_t* out = scan.image.data();
   for (int y = 0; y < frame.imageHeight; ++y, out += frame.imageWidth) {
     const int row = RasterRow(static_cast<unsigned>(y) * linesPerRow);
-    std::fill_n(out, frame.imageWidth, 0);
-    if (row >= 0 && row < kMaxLines) std::memcpy(out, &scan.raster[static_cast<size_t>(row) * kStride + x0], inside);
+    const size_t copied = row >= 0 && row < kMaxLines ? inside : 0;
+    if (copied > 0) std::memcpy(out, &scan.raster[static_cast<size_t>(row) * kStride + x0], copied);
+    std::fill(out + copied, out + frame.imageWidth, 0);
   }
 }
 

@@ -30,14 +30,17 @@ inline void RendererCatchUp() {
   if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
   RendererPictureChanging();
 }
-// Called just before a write to video memory at a plane offset: only a write inside what
-// the frame shows makes the frame a new picture.
-inline void RendererMemoryChanging(uint32_t offset) {
+// Called first thing for a write to video memory, before its planes are worked out.
+inline void RendererWriteComing() {
   if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
+}
+// Called just before a write to video memory at plane offsets low to high: only a write
+// inside what the frame shows makes the frame a new picture.
+inline void RendererMemoryRangeChanging(uint32_t low, uint32_t high) {
   RendererChangeState& c = RendererChange;
-  if (offset < c.writtenLow) c.writtenLow = offset;
-  if (offset > c.writtenHigh) c.writtenHigh = offset;
-  if (c.reuse && offset >= c.shownLow && offset <= c.shownHigh) c.reuse = false;
+  if (low < c.writtenLow) c.writtenLow = low;
+  if (high > c.writtenHigh) c.writtenHigh = high;
+  if (c.reuse && high >= c.shownLow && low <= c.shownHigh) c.reuse = false;
 }
 // Called just before a DAC change: the indices stay, the colours change.
 void RendererColoursChanging();

@@ -6,13 +6,11 @@
 
 SequencerState Sequencer;
 
-void SequencerWriteIndex(uint8_t value) { Sequencer.index = value & 0x07; }
 
 void SequencerWriteData(uint8_t value) {
   if (Sequencer.index > 4) return;
-  if (Sequencer.index == 2) {  // the Map Mask changes nothing on screen: the hot path of every pixel
-    Sequencer.regs[2] = value;
-    VideoAccessChanged();
+  if (Sequencer.index == 2) {
+    SequencerWriteMapMask(value);
     return;
   }
   RendererCatchUp();

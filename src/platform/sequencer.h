@@ -8,14 +8,22 @@
 
 #include <cstdint>
 
+#include "platform/video_memory.h"
+
 struct SequencerState {
   uint8_t index = 0;
   uint8_t regs[5] = {};
 };
 extern SequencerState Sequencer;
 
-void SequencerWriteIndex(uint8_t value);
+inline void SequencerWriteIndex(uint8_t value) { Sequencer.index = value & 0x07; }
 void SequencerWriteData(uint8_t value);
+// Index 2 selected and the Map Mask written: it changes nothing on screen.
+inline void SequencerWriteMapMask(uint8_t value) {
+  Sequencer.index = 2;
+  Sequencer.regs[2] = value;
+  VideoMapMaskChanged(value & 0x0F);
+}
 uint8_t SequencerReadData();
 
 inline uint8_t SequencerMapMask() { return Sequencer.regs[2] & 0x0F; }

@@ -85,9 +85,10 @@ void LoadPalette(uint8_t mode) {
 void ClearMemory(uint8_t mode) {
   VideoMemoryClear();
   if (mode != 0x03) return;
-  std::memset(VideoPlanes[0], 0x20, sizeof VideoPlanes[0]);
-  std::memset(VideoPlanes[1], 0x07, sizeof VideoPlanes[1]);
-  for (unsigned code = 0; code < 256; ++code) std::memcpy(&VideoPlanes[2][code * 32], &Font8x16Data[code * 16], 16);
+  for (uint32_t& word : VideoMemory) word = 0x0720;  // spaces in plane 0, light grey on black in plane 1
+  for (unsigned code = 0; code < 256; ++code) {
+    for (unsigned row = 0; row < 16; ++row) VideoPlaneByte(2, code * 32 + row) = Font8x16Data[code * 16 + row];
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "platform/sequencer.h"
 
-uint8_t VideoPlanes[4][65536];
+uint32_t VideoMemory[65536];
 VideoAccessState VideoAccess;
 
 void VideoAccessChanged() {
@@ -15,12 +15,12 @@ void VideoAccessChanged() {
   VideoAccess.addressing = SequencerChain4()    ? PlaneAddressing::kChain4
                            : SequencerOddEven() ? PlaneAddressing::kOddEven
                                                 : PlaneAddressing::kUnchained;
-  VideoAccess.mapMask = SequencerMapMask();
+  VideoMapMaskChanged(SequencerMapMask());
   VideoAccess.readMap = static_cast<uint8_t>(GraphicsReadMap());
   VideoAccess.fromLatches = GraphicsWriteMode() == 1;
 }
 
 void VideoMemoryClear() {
   RendererCatchUp();
-  std::memset(VideoPlanes, 0, sizeof VideoPlanes);
+  std::memset(VideoMemory, 0, sizeof VideoMemory);
 }

@@ -8,12 +8,20 @@
 // latches instead of the CPU byte.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "platform/graphics_controller.h"
 #include "platform/renderer.h"
 
-extern uint8_t VideoPlanes[4][65536];
+// The planes are kept offset by offset: the word at an offset holds plane p's byte in bits
+// 8p-8p+7, so that a write to several planes is one masked store and four pixels of a
+// 256-colour line are one load.
+static_assert(std::endian::native == std::endian::little, "plane p is byte p of a word");
+extern uint32_t VideoMemory[65536];
+inline uint8_t& VideoPlaneByte(unsigned plane, uint32_t offset) {
+  return reinterpret_cast<uint8_t*>(VideoMemory)[4 * offset + plane];
+}
 
 // How a CPU access reaches the planes, derived from the registers each time one of them
 // changes, so that a byte access decides nothing the registers decided already.
@@ -22,7 +30,7 @@ struct VideoAccessState {
   uint32_t windowBase = 0xA0000;
   uint32_t windowSize = 0x20000;
   PlaneAddressing addressing = PlaneAddressing::kUnchained;
-  uint8_t mapMask = 0;
+  uint32_t writeMask = 0;  // the Map Mask's planes as byte lanes of a word
   uint8_t readMap = 0;
   bool fromLatches = false;
 };
@@ -31,30 +39,52 @@ extern VideoAccessState VideoAccess;
 // After a change of the Map Mask, Memory Mode, Read Map Select, Graphics Mode or
 // Miscellaneous register.
 void VideoAccessChanged();
+// After a change of the Map Mask alone: the hot path of every planar pixel.
+inline void VideoMapMaskChanged(uint8_t mapMask) {
+  static constexpr uint32_t kLanes[16] = {
+      0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
+      0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF};
+  VideoAccess.writeMask = kLanes[mapMask & 0x0F];
+}
 
 // CPU access at a physical address in A0000h-BFFFFh.
 inline void VideoMemoryWrite(uint32_t physical, uint8_t value) {
+  RendererWriteComing();  // first: nothing needs keeping across the catch-up then
   const VideoAccessState& access = VideoAccess;
   uint32_t offset = physical - access.windowBase;
   if (offset >= access.windowSize) return;
   offset &= 0xFFFF;
-  unsigned planes = access.mapMask;
+  uint32_t mask = access.writeMask;
   if (access.addressing == PlaneAddressing::kChain4) {
-    planes &= 1u << (offset & 3);
+    mask &= 0xFFu << 8 * (offset & 3);
     offset &= ~3u;
   } else if (access.addressing == PlaneAddressing::kOddEven) {
-    planes &= (offset & 1) ? 0x0A : 0x05;
+    mask &= (offset & 1) ? 0xFF00FF00u : 0x00FF00FFu;
     offset &= ~1u;
   }
-  RendererMemoryChanging(static_cast<uint16_t>(offset));
-  if (access.fromLatches) {
-    for (unsigned p = 0; p < 4; ++p) {
-      if (planes & (1u << p)) VideoPlanes[p][offset] = GraphicsController.latches[p];
-    }
-  } else {
-    for (unsigned p = 0; p < 4; ++p) {
-      if (planes & (1u << p)) VideoPlanes[p][offset] = value;
-    }
+  RendererMemoryRangeChanging(offset, offset);
+  const uint32_t data = access.fromLatches ? GraphicsController.latches : value * 0x01010101u;
+  uint32_t& word = VideoMemory[offset];
+  word = (word & ~mask) | (data & mask);
+}
+
+// Whether count bytes from offset of the A000h window reach plane offsets offset onwards
+// one to one (unchained addressing, no wrap), so that they can be stored as one run.
+inline bool VideoMemoryTakesRun(uint32_t offset, unsigned count) {
+  const VideoAccessState& access = VideoAccess;
+  return access.addressing == PlaneAddressing::kUnchained && access.windowBase == 0xA0000 && offset + count <= 65536;
+}
+
+// count bytes of value, low byte first, from offset on (see VideoMemoryTakesRun).
+inline void VideoMemoryWriteRun(uint32_t offset, uint32_t value, unsigned count) {
+  const VideoAccessState& access = VideoAccess;
+  RendererWriteComing();
+  RendererMemoryRangeChanging(offset, offset + count - 1);
+  const uint32_t mask = access.writeMask;
+  for (unsigned i = 0; i < count; ++i) {
+    const uint32_t data = access.fromLatches ? GraphicsController.latches : (value >> 8 * i & 0xFFu) * 0x01010101u;
+    uint32_t& word = VideoMemory[offset + i];
+    word = (word & ~mask) | (data & mask);
   }
 }
 
@@ -71,8 +101,8 @@ inline uint8_t VideoMemoryRead(uint32_t physical) {
     plane = (plane & 2) | (offset & 1);
     offset &= ~1u;
   }
-  for (unsigned p = 0; p < 4; ++p) GraphicsController.latches[p] = VideoPlanes[p][offset];
-  return VideoPlanes[plane][offset];
+  GraphicsController.latches = VideoMemory[offset];
+  return static_cast<uint8_t>(GraphicsController.latches >> 8 * plane);
 }
 
 void VideoMemoryClear();

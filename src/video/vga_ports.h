@@ -27,7 +27,4 @@ inline uint8_t ReadIndexed(uint16_t indexPort, uint8_t index) {
   return PortIn(static_cast<uint16_t>(indexPort + 1));
 }
 
-inline void WaitStatus(uint8_t bit, bool set) {
-  while (((PortIn(kInputStatus) & bit) != 0) != set) {
-  }
-}
+inline void WaitStatus(uint8_t bit, bool set) { PortInUntil(kInputStatus, bit, set ? bit : 0); }
