@@ -44,7 +44,8 @@ struct ScanState {
   // A frame whose inputs did not change since the last one is the same picture: its lines
   // are kept instead of drawn again.
   bool changed = true;    // a register that affects the picture changed during this frame
-  bool coloursChanged = false;
+  bool coloursChanged = false;        // the DAC changed during this frame
+  bool coloursChangedBefore = false;  // or during the one before
   bool drewAny = false;
   uint32_t frameKey = 0;  // start address and blink phase the frame is scanned with
   uint64_t catchUps = 0;
@@ -144,8 +145,8 @@ void Shown(uint32_t low, uint32_t high) {
 }
 
 // The palette the DAC holds now. The first change in a frame starts the list again from the
-// state drawn with last: every line kept from the frame before was drawn with that one, since
-// a DAC change makes the rest of its frame and the whole next frame drawn afresh.
+// last state taken: every line scanned so far in this frame was scanned with it, and the
+// lines still to come get theirs when they are scanned.
 uint16_t CurrentPalette() {
   if (!scan.newColours) return static_cast<uint16_t>(scan.palettes.size() / 256 - 1);
   scan.newColours = false;
@@ -239,7 +240,6 @@ void DrawLine(unsigned line, int row) {
     c = (c + count) % t.hTotal;
   }
   if (low <= high) Shown(low, high);
-  if (scan.colours) scan.linePalettes[static_cast<size_t>(row)] = CurrentPalette();
 }
 
 void AdvanceRow(unsigned line) {
@@ -266,7 +266,6 @@ void CopyRow(int from, int to) {
   const unsigned pixelsPerChar = std::max(1u, PixelsPerChar());
   const size_t width = std::min(VisibleChars(), kStride / pixelsPerChar) * pixelsPerChar;  // as DrawLine draws
   std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], width);
-  if (scan.colours) scan.linePalettes[static_cast<size_t>(to)] = scan.linePalettes[static_cast<size_t>(from)];
 }
 
 void ScanLine(unsigned line) {
@@ -318,6 +317,15 @@ void FillImage(Frame& frame) {
   }
 }
 
+// Lines scanned in one catch-up share one DAC state, the one now: a change catches up first.
+void ColourLines(uint64_t from, uint64_t to) {
+  const uint16_t palette = CurrentPalette();
+  for (uint64_t line = from; line < to; ++line) {
+    const int row = RasterRow(TimingFrameLine(line));
+    if (row >= 0 && row < kMaxLines) scan.linePalettes[static_cast<size_t>(row)] = palette;
+  }
+}
+
 uint32_t FrameKey() {
   const uint32_t blinkPhase = AttributeGraphics() ? 0 : static_cast<uint32_t>(scan.frames & 24);
   return static_cast<uint32_t>(scan.latchedStart) << 8 | blinkPhase;
@@ -346,6 +354,7 @@ void RendererRenderTo(uint64_t ns) {
   const uint64_t current = TimingLineAt(ns);
   if (!scan.pixels) return;
   ++scan.catchUps;
+  if (scan.colours && scan.nextLine < current) ColourLines(scan.nextLine, current);
   for (; scan.nextLine < current; ++scan.nextLine) ScanLine(TimingFrameLine(scan.nextLine));
   RendererLineEndNs = TimingLineStartNs(scan.nextLine + 1);
 }
@@ -356,13 +365,13 @@ void RendererPictureChanging() {
 }
 
 void RendererColoursChanging() {
-  if (scan.colours || !ShortcutsAllowed) {
+  if (!ShortcutsAllowed) {
     RendererCatchUp();
-    scan.newColours = true;
-    return;
+  } else if (VirtualNowNs >= RendererLineEndNs) {
+    RendererRenderTo(VirtualNowNs);
   }
-  if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
   scan.coloursChanged = true;
+  scan.newColours = true;
 }
 
 void RendererRetimed(uint64_t line) {
@@ -383,7 +392,9 @@ void RendererFinishFrame(Frame& frame) {
   frame.linePalettes = scan.colours ? scan.linePalettes.data() : nullptr;
   FillImage(frame);
   frame.imageUnchanged = !scan.drewAny;
-  frame.unchanged = frame.imageUnchanged && !scan.coloursChanged;
+  // A DAC change shows on the lines after it and on the whole next frame.
+  frame.unchanged = frame.imageUnchanged && !scan.coloursChanged && !scan.coloursChangedBefore;
+  scan.coloursChangedBefore = scan.coloursChanged;
   ++scan.frames;
   scan.latchedStart = CrtcStartAddress();
   const uint32_t key = FrameKey();
