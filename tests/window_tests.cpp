@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process_support.h"
+#include "mid_frame_colours.h"
 #include "host/options.h"
 #include "host/window.h"
 #include "platform/bios_keyboard.h"
@@ -185,6 +186,45 @@ TEST(Window, F12SavesTheFrameOnScreen) {
   ASSERT_EQ(CloseUntilEnded(display.Name(), kShownTitle, show, kEndMs), 0);
   const std::string picture = CommandOutput("identify -format '%m %w %h %r' '" + dir.Path("unchained-0001.png") + "' 2>/dev/null");
   EXPECT_EQ(picture.rfind("PNG 320 200 PseudoClass", 0), 0u) << picture;  // palette-indexed, at the mode's size
+}
+
+// Red above blue, again and again.
+void RedAboveBlueScene() {
+  InstallKeyboardFilter();
+  SetMode320x200();
+  for (;;) RedAboveBlueFrame();
+}
+
+// The colour of the window's pixel at (x, y), as "RRGGBB", from a capture of it.
+std::string WindowPixel(const std::string& display, unsigned long window, const std::string& capture, int x, int y) {
+  const std::string grab = "env DISPLAY=" + display + " import -window " + std::to_string(window) + " '" + capture + "'";
+  if (std::system(WithDeadline(grab, 60).c_str()) != 0) return "no capture";
+  const std::string pixel = CommandOutput("convert '" + capture + "' -format '%[hex:p{" + std::to_string(x) + "," +
+                                          std::to_string(y) + "}]' info:");
+  return pixel.substr(0, 6);
+}
+
+TEST(Window, AColourChangeInMidFrameShowsFromItsLineOn) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  ChildProcess shown([&display] {
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    if (!WindowAvailable()) return 10;
+    HostOptions options;
+    options.scale = 2;
+    std::string error;
+    VideoStartup();
+    return RunWindowed(options, RedAboveBlueScene, &error) == 0 ? 0 : 11;
+  });
+  const unsigned long window = WaitForWindow(display.Name(), kShownTitle, kWindowShownMs);
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The 656x497 window shows the 400 scan lines as 480 rows below a border of about 8.
+  const int blueFrom = 8 + kBlueFromLine * 480 / 400;
+  for (const int y : {2, 100, blueFrom - 10}) EXPECT_EQ(WindowPixel(display.Name(), window, dir.Path("w.png"), 328, y), "FF0000") << y;
+  for (const int y : {blueFrom + 10, 400, 494}) EXPECT_EQ(WindowPixel(display.Name(), window, dir.Path("w.png"), 328, y), "0000FF") << y;
+  EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kEndMs), 0) << "10 no window, 11 not exit code 0";
 }
 
 }  // namespace
