@@ -173,15 +173,16 @@ class Presenter {
     scaledFor = Geometry{};
     if (renderer != nullptr) {
       if (DrawWithRenderer(p)) SDL_RenderPresent(renderer);
-    } else if (DrawOnSurface(p)) {
+    } else if (DrawOnSurface(p, nullptr)) {
       SDL_UpdateWindowSurface(window);
     }
   }
 
-  void Show(const Picture& p) {
+  // before: the picture shown last, which the surface holds.
+  void Show(const Picture& p, const Picture& before) {
     if (renderer != nullptr) {
       if (!DrawWithRenderer(p)) return;
-    } else if (!DrawOnSurface(p)) {
+    } else if (!DrawOnSurface(p, &before.raster)) {
       return;
     }
     // The flip itself takes time (a copy to the X server without a graphics card): start it
@@ -244,9 +245,12 @@ class Presenter {
 
   // Without a graphics card: scale straight into the window's shared-memory surface, the
   // one copy the X server needs, instead of through a software renderer's textures.
-  bool DrawOnSurface(const Picture& p) {
+  bool DrawOnSurface(const Picture& p, const IndexedPicture* before) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return false;
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) {
+      scaledFor = Geometry{};
+      return false;
+    }
     const SDL_Rect dest = Fit(p, surface->w, surface->h);
     const Geometry geometry{p.raster.width, p.raster.height, dest.x, dest.y, dest.w, dest.h, surface->w, surface->h, surface->pixels};
     const bool sameGeometry = geometry == scaledFor;
@@ -258,9 +262,8 @@ class Presenter {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     const int pitch = surface->pitch / 4;
     uint32_t* at = static_cast<uint32_t*>(surface->pixels) + static_cast<ptrdiff_t>(dest.y) * pitch + dest.x;
-    const SharpScaler::Rows rows = scaler.Scale(p.raster, sameGeometry ? &previous : nullptr, at, pitch);
+    const SharpScaler::Rows rows = scaler.Scale(p.raster, sameGeometry ? before : nullptr, at, pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    previous = p.raster;
     // Only the rows that changed go to the X server.
     changedRect = sameGeometry ? SDL_Rect{dest.x, dest.y + rows.first, dest.w, std::max(0, rows.last - rows.first)}
                                : SDL_Rect{0, 0, surface->w, surface->h};
@@ -309,7 +312,6 @@ class Presenter {
   bool nearestFilter;
   SharpScaler scaler;
   Geometry scaledFor{};
-  IndexedPicture previous;  // the picture last scaled onto the surface
   SDL_Rect changedRect{};
   SDL_Texture* source = nullptr;
   int sourceWidth = 0;
@@ -435,6 +437,7 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
 // Main thread: returns when the machine's thread has finished.
 void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Uint32 frameEvent, Uint32 finishedEvent) {
   Picture shown;
+  Picture before;
   for (;;) {
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, 100)) continue;
@@ -443,10 +446,11 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Uint32 f
       {
         std::lock_guard<std::mutex> lock(mailbox.mutex);
         if (!mailbox.fresh) continue;
+        std::swap(before, shown);
         std::swap(shown, mailbox.newest);
         mailbox.fresh = false;
       }
-      presenter.Show(shown);
+      presenter.Show(shown, before);
     } else if (e.type == SDL_WINDOWEVENT &&
                (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
       presenter.Repaint(shown);
