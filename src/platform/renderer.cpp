@@ -150,7 +150,8 @@ void Shown(uint32_t low, uint32_t high) {
 uint16_t CurrentPalette() {
   if (!scan.newColours) return static_cast<uint16_t>(scan.palettes.size() / 256 - 1);
   scan.newColours = false;
-  if (scan.paletteFrame != scan.frames) {
+  // A frame whose retrace never comes keeps at most one state per line it can hold.
+  if (scan.paletteFrame != scan.frames || scan.palettes.size() / 256 > kMaxLines) {
     scan.paletteFrame = scan.frames;
     std::copy(scan.palettes.end() - 256, scan.palettes.end(), scan.palettes.begin());
     scan.palettes.resize(256);
