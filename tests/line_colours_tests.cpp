@@ -24,7 +24,8 @@ struct ColoursHost : public MachineHost {
   void OnFrame(const Frame& frame) override {
     std::vector<uint32_t> rows;
     const int x = frame.activeX + 10;
-    for (int y = 0; y < frame.rasterHeight; ++y) rows.push_back(frame.LineColours(y)[frame.raster[static_cast<size_t>(y) * frame.rasterStride + x]]);
+    for (int y = 0; y < frame.rasterHeight; ++y)
+      rows.push_back(frame.LineColours(y)[frame.raster[static_cast<size_t>(y) * frame.rasterStride + x]]);
     colours.push_back(rows);
     unchanged.push_back(frame.unchanged);
     activeY = frame.activeY;
@@ -70,8 +71,10 @@ TEST(LineColours, AMidFrameChangeShowsFromItsLineOnAndInTheWholeNextFrame) {
   const std::vector<uint32_t>& split = host.colours[f];
   const int blueFrom = static_cast<int>(std::find(split.begin(), split.end(), kBlue) - split.begin());
   EXPECT_NEAR(blueFrom, host.activeY + kBlueFromLine, 2) << "the line being scanned at the change";
-  for (int y = 0; y < static_cast<int>(split.size()); ++y) EXPECT_EQ(split[static_cast<size_t>(y)], y < blueFrom ? kRed : kBlue) << y;
-  EXPECT_EQ(host.colours[f - 1], std::vector<uint32_t>(split.size(), 0u)) << "the frame before the retrace that made it red";
+  for (int y = 0; y < static_cast<int>(split.size()); ++y)
+    EXPECT_EQ(split[static_cast<size_t>(y)], y < blueFrom ? kRed : kBlue) << y;
+  EXPECT_EQ(host.colours[f - 1], std::vector<uint32_t>(split.size(), 0u))
+      << "the frame before the retrace that made it red";
   EXPECT_EQ(host.colours[f + 1], std::vector<uint32_t>(split.size(), kBlue));
   EXPECT_FALSE(host.unchanged[f]);
   EXPECT_FALSE(host.unchanged[f + 1]) << "the same indices, in other colours than the frame before";
@@ -107,7 +110,8 @@ TEST(LineColours, TheVideoShowsEachLineInItsColours) {
   // height and blue below it, the next frame blue throughout.
   const auto at = [](const std::string& rgb, int y) {
     const size_t p = (static_cast<size_t>(y) * 960 + 480) * 3;
-    return std::vector<int>{static_cast<uint8_t>(rgb[p]), static_cast<uint8_t>(rgb[p + 1]), static_cast<uint8_t>(rgb[p + 2])};
+    return std::vector<int>{static_cast<uint8_t>(rgb[p]), static_cast<uint8_t>(rgb[p + 1]),
+                            static_cast<uint8_t>(rgb[p + 2])};
   };
   const std::string split = VideoFrameRgb(dir, options.videoPath, f);
   const std::string next = VideoFrameRgb(dir, options.videoPath, f + 1);

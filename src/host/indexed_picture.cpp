@@ -49,7 +49,8 @@ std::vector<bool> ChangedRows(const IndexedPicture& now, const IndexedPicture& b
       pairBefore = b;
       pairSame = std::equal(now.RowColours(y), now.RowColours(y) + 256, before.RowColours(y));
     }
-    changed[static_cast<size_t>(y)] = !pairSame && !SameColours(now.Row(y), now.width, now.RowColours(y), before.RowColours(y));
+    changed[static_cast<size_t>(y)] =
+        !pairSame && !SameColours(now.Row(y), now.width, now.RowColours(y), before.RowColours(y));
   }
   return changed;
 }

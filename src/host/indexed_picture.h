@@ -17,7 +17,9 @@ struct IndexedPicture {
   // The frame's raster and the colours of its lines.
   void CopyFrom(const Frame& frame);
   const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
-  const uint32_t* RowColours(int y) const { return palettes.data() + 256 * static_cast<size_t>(rowPalettes[static_cast<size_t>(y)]); }
+  const uint32_t* RowColours(int y) const {
+    return palettes.data() + 256 * static_cast<size_t>(rowPalettes[static_cast<size_t>(y)]);
+  }
   // Row y as 0x00RRGGBB pixels.
   void RowRgb(int y, uint32_t* out) const;
 };

@@ -79,11 +79,16 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
 
 void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out) {
   switch (wholeFactor) {
-    case 1: return Repeat<1>(source, sourceWidth, colours, out);
-    case 2: return Repeat<2>(source, sourceWidth, colours, out);
-    case 3: return Repeat<3>(source, sourceWidth, colours, out);
-    case 4: return Repeat<4>(source, sourceWidth, colours, out);
-    default: break;
+    case 1:
+      return Repeat<1>(source, sourceWidth, colours, out);
+    case 2:
+      return Repeat<2>(source, sourceWidth, colours, out);
+    case 3:
+      return Repeat<3>(source, sourceWidth, colours, out);
+    case 4:
+      return Repeat<4>(source, sourceWidth, colours, out);
+    default:
+      break;
   }
   uint32_t* row = rowColours.data();
   for (int x = 0; x < sourceWidth; ++x) row[x] = colours[source[x]];
@@ -108,16 +113,17 @@ const uint32_t* SharpScaler::Widened(const IndexedPicture& source, int row, int 
 void SharpScaler::FindRepeatedRows(const IndexedPicture& source) {
   firstOfRun.resize(static_cast<size_t>(sourceHeight));
   for (int y = 0; y < sourceHeight; ++y) {
-    const bool repeat = y > 0 && source.rowPalettes[static_cast<size_t>(y)] == source.rowPalettes[static_cast<size_t>(y) - 1] &&
+    const bool repeat = y > 0 &&
+                        source.rowPalettes[static_cast<size_t>(y)] == source.rowPalettes[static_cast<size_t>(y) - 1] &&
                         std::memcmp(source.Row(y), source.Row(y - 1), static_cast<size_t>(sourceWidth)) == 0;
     firstOfRun[static_cast<size_t>(y)] = repeat ? firstOfRun[static_cast<size_t>(y) - 1] : y;
   }
 }
 
-SharpScaler::Rows SharpScaler::Scale(const IndexedPicture& source, const IndexedPicture* previous, uint32_t* destination,
-                                     int pitch) {
-  const std::vector<bool> changed = previous != nullptr ? ChangedRows(source, *previous)
-                                                        : std::vector<bool>(static_cast<size_t>(sourceHeight), true);
+SharpScaler::Rows SharpScaler::Scale(const IndexedPicture& source, const IndexedPicture* previous,
+                                     uint32_t* destination, int pitch) {
+  const std::vector<bool> changed =
+      previous != nullptr ? ChangedRows(source, *previous) : std::vector<bool>(static_cast<size_t>(sourceHeight), true);
   FindRepeatedRows(source);
   for (WideRow& w : wide) w.row = -1;
   Rows written{static_cast<int>(rows.size()), 0};

@@ -24,7 +24,7 @@ class SharpScaler {
 
  private:
   struct Tap {
-    int index = 0;       // first source pixel (or row)
+    int index = 0;        // first source pixel (or row)
     uint32_t weight = 0;  // of the next one, 0-256
   };
   struct ColumnBlend {
@@ -51,8 +51,8 @@ class SharpScaler {
   int sourceHeight = 0;
   std::vector<Tap> columns;
   std::vector<ColumnBlend> columnBlends;  // the columns that blend two source pixels
-  int wholeFactor = 0;  // every source pixel makes this many columns (0: not so)
-  std::vector<uint32_t> rowColours;      // the source row being scaled, looked up
+  int wholeFactor = 0;                    // every source pixel makes this many columns (0: not so)
+  std::vector<uint32_t> rowColours;       // the source row being scaled, looked up
   std::vector<Tap> rows;
   std::vector<int> firstOfRun;
   WideRow wide[2];
