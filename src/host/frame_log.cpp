@@ -154,18 +154,23 @@ struct FrameLog::Entry {
 };
 
 // Hashing a picture is the long part of a line, and one picture's hash does not wait for
-// another's: lines go round the hashers in turn, and the formatter takes them back in the
-// same turn, so they reach the file in the order they were added.
+// another's: lines go round the hashers in batches, in turn, and the formatter takes the
+// batches back in the same turn, so lines reach the file in the order they were added.
+// Batches keep the threads from waking each other at every frame.
 struct FrameLog::Writer {
-  static constexpr size_t kLinesPerHasher = 4;
+  static constexpr size_t kLinesPerBatch = 8;
+  static constexpr size_t kBatchesPerHasher = 3;
+  static constexpr size_t kLinesPerHasher = 4 * kLinesPerBatch;  // lines made for each hasher
+  using Batch = std::vector<std::unique_ptr<Entry>>;
   struct Hasher {
-    HandOver<std::unique_ptr<Entry>> toHash{kLinesPerHasher};
-    HandOver<std::unique_ptr<Entry>> hashed{kLinesPerHasher + 1};  // room for the end as well
+    HandOver<Batch> toHash{kBatchesPerHasher};
+    HandOver<Batch> hashed{kBatchesPerHasher + 1};  // room for the end as well
     std::thread thread;
   };
-  explicit Writer(size_t count) : hashers(count), spare(count * kLinesPerHasher * 2) {}
+  explicit Writer(size_t count) : hashers(count), spare(count * kLinesPerHasher) {}
   std::vector<Hasher> hashers;
   HandOver<std::unique_ptr<Entry>> spare;
+  Batch batch;            // the adder's, being filled
   size_t nextHasher = 0;  // the adder's turn
   std::thread formatter;
 };
@@ -194,16 +199,18 @@ bool FrameLog::Open(const std::string& path, std::string* openError) {
   if (!file.Open(path, openError)) return false;
   buffer.reserve(FlushBytes + 4096);
   writer = std::make_unique<Writer>(HasherCount());
-  for (size_t i = 0; i < writer->hashers.size() * Writer::kLinesPerHasher * 2; ++i) {
+  for (size_t i = 0; i < writer->hashers.size() * Writer::kLinesPerHasher; ++i) {
     writer->spare.Put(std::make_unique<Entry>());
   }
   for (Writer::Hasher& hasher : writer->hashers) {
     hasher.thread = std::thread([&hasher] {
       for (;;) {
-        std::unique_ptr<Entry> entry = hasher.toHash.Take();
-        const bool end = entry->end;
-        if (!end && !entry->imageHash && !entry->lastImage) entry->imageHash = Fnv1a64(entry->image);
-        hasher.hashed.Put(std::move(entry));
+        Writer::Batch batch = hasher.toHash.Take();
+        const bool end = batch.front()->end;
+        for (const std::unique_ptr<Entry>& entry : batch) {
+          if (!entry->end && !entry->imageHash && !entry->lastImage) entry->imageHash = Fnv1a64(entry->image);
+        }
+        hasher.hashed.Put(std::move(batch));
         if (end) return;
       }
     });
@@ -211,16 +218,18 @@ bool FrameLog::Open(const std::string& path, std::string* openError) {
   writer->formatter = std::thread([this] {
     uint64_t lastHash = 0;
     for (size_t turn = 0;; turn = (turn + 1) % writer->hashers.size()) {
-      std::unique_ptr<Entry> entry = writer->hashers[turn].hashed.Take();
-      if (entry->end) return;
-      if (Error().empty()) {
-        FrameLogLine line = entry->View();
-        if (!line.imageHash) line.imageHash = lastHash;  // the image is the last line's
-        lastHash = *line.imageHash;
-        AppendFrameLogLine(&buffer, line);
-        if (buffer.size() >= FlushBytes) Flush();
+      Writer::Batch batch = writer->hashers[turn].hashed.Take();
+      for (std::unique_ptr<Entry>& entry : batch) {
+        if (entry->end) return;
+        if (Error().empty()) {
+          FrameLogLine line = entry->View();
+          if (!line.imageHash) line.imageHash = lastHash;  // the image is the last line's
+          lastHash = *line.imageHash;
+          AppendFrameLogLine(&buffer, line);
+          if (buffer.size() >= FlushBytes) Flush();
+        }
+        writer->spare.Put(std::move(entry));
       }
-      writer->spare.Put(std::move(entry));
     }
   });
   return true;
@@ -246,17 +255,25 @@ bool FrameLog::Add(const FrameLogLine& line, bool sameImage) {
     entry->image.assign(line.image.begin(), line.image.end());
   }
   entry->dac.assign(line.dac.begin(), line.dac.end());
-  writer->hashers[writer->nextHasher].toHash.Put(std::move(entry));
-  writer->nextHasher = (writer->nextHasher + 1) % writer->hashers.size();
+  writer->batch.push_back(std::move(entry));
+  if (writer->batch.size() == Writer::kLinesPerBatch) DispatchBatch();
   return true;
+}
+
+void FrameLog::DispatchBatch() {
+  writer->hashers[writer->nextHasher].toHash.Put(std::move(writer->batch));
+  writer->batch = Writer::Batch();
+  writer->nextHasher = (writer->nextHasher + 1) % writer->hashers.size();
 }
 
 void FrameLog::StopWriter() {
   if (writer == nullptr) return;
+  if (!writer->batch.empty()) DispatchBatch();
   // The end goes to every hasher; the formatter meets it at the next turn.
   for (Writer::Hasher& hasher : writer->hashers) {
-    auto end = std::make_unique<Entry>();
-    end->end = true;
+    Writer::Batch end;
+    end.push_back(std::make_unique<Entry>());
+    end.back()->end = true;
     hasher.toHash.Put(std::move(end));
   }
   for (Writer::Hasher& hasher : writer->hashers) hasher.thread.join();

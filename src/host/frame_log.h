@@ -66,6 +66,7 @@ class FrameLog {
   struct Writer;
   void Fail(const std::string& why);
   bool Flush();
+  void DispatchBatch();
   void StopWriter();
 
   AtomicFile file;

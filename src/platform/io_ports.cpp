@@ -92,26 +92,45 @@ uint8_t PortInUntil(uint16_t port, uint8_t mask, uint8_t expected) {
   }
 }
 
-void PortOut(uint16_t port, uint8_t value) {
-  PlatformEnter();
-  if (port == 0x3C5 && Sequencer.index == 2) {  // the Map Mask, before nearly every planar pixel
+namespace {
+
+// Sequencer writes that change nothing on screen, and nothing else: the Map Mask before
+// nearly every planar pixel, and its index. Each returns whether it took the write.
+inline bool SequencerFastOut(uint16_t port, uint8_t value) {
+  if (port == 0x3C5 && Sequencer.index == 2) {
     SequencerWriteMapMask(value);
-  } else if (port == 0x3C4) {
-    SequencerWriteIndex(value);
-  } else {
-    Write(port, value);
+    return true;
   }
+  if (port == 0x3C4) {
+    SequencerWriteIndex(value);
+    return true;
+  }
+  return false;
+}
+
+[[gnu::noinline]] void PortOutDue(uint16_t port, uint8_t value) {
+  PlatformEnter();
+  if (!SequencerFastOut(port, value)) Write(port, value);
+  Charge(Profile->portOutNs);
+}
+
+[[gnu::noinline]] void PortOutWordDue(uint16_t port, uint16_t value) {
+  PlatformEnter();
+  Write(port, static_cast<uint8_t>(value));
+  Write(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  Charge(2 * Profile->portOutNs);
+}
+
+}  // namespace
+
+// With nothing due, the sequencer's hot writes call nothing and need no stack.
+void PortOut(uint16_t port, uint8_t value) {
+  if (!NothingDue() || !SequencerFastOut(port, value)) return PortOutDue(port, value);
   Charge(Profile->portOutNs);
 }
 
 void PortOutWord(uint16_t port, uint16_t value) {
-  PlatformEnter();
-  if (port == 0x3C4 && (value & 0xFF) == 0x02) {  // the Map Mask, before nearly every planar pixel
-    SequencerWriteMapMask(static_cast<uint8_t>(value >> 8));
-    Charge(2 * Profile->portOutNs);
-    return;
-  }
-  Write(port, static_cast<uint8_t>(value));
-  Write(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  if (!NothingDue() || port != 0x3C4 || (value & 0xFF) != 0x02) return PortOutWordDue(port, value);
+  SequencerWriteMapMask(static_cast<uint8_t>(value >> 8));
   Charge(2 * Profile->portOutNs);
 }

@@ -9,42 +9,56 @@ namespace {
 constexpr uint32_t kGraphicsSegment = 0xA0000;
 constexpr uint32_t kTextSegment = 0xB8000;
 
-void StoreBytes(uint16_t offset, uint32_t value, unsigned count) {
+// With the renderer caught up: nothing here calls out.
+template <unsigned count>
+inline void StoreBytes(uint16_t offset, uint32_t value) {
   if (VideoMemoryTakesRun(offset, count)) {
-    VideoMemoryWriteRun(offset, value, count);
+    VideoMemoryStoreRun(offset, value, count);
     return;
   }
   for (unsigned i = 0; i < count; ++i) {
-    VideoMemoryWrite(kGraphicsSegment + static_cast<uint16_t>(offset + i), static_cast<uint8_t>(value >> (8 * i)));
+    VideoMemoryStore(kGraphicsSegment + static_cast<uint16_t>(offset + i), static_cast<uint8_t>(value >> (8 * i)));
   }
 }
 
-}  // namespace
-
-uint8_t VideoRead(uint16_t offset) {
+// The whole way, when something is due or the renderer has lines to draw.
+[[gnu::noinline]] uint8_t VideoReadDue(uint16_t offset) {
   PlatformEnter();
   const uint8_t value = VideoMemoryRead(kGraphicsSegment + offset);
   Charge(Profile->videoReadNs);
   return value;
 }
 
-void VideoWrite(uint16_t offset, uint8_t value) {
+template <unsigned count>
+[[gnu::noinline]] void StoreDue(uint16_t offset, uint32_t value, uint32_t costNs) {
   PlatformEnter();
-  VideoMemoryWrite(kGraphicsSegment + offset, value);
-  Charge(Profile->videoWriteNs);
+  RendererWriteComing();
+  StoreBytes<count>(offset, value);
+  Charge(costNs);
 }
 
-void VideoWriteWord(uint16_t offset, uint16_t value) {
-  PlatformEnter();
-  StoreBytes(offset, value, 2);
-  Charge(Profile->videoWordWriteNs);
+// Nearly every access finds nothing due; it then calls nothing, and needs no stack.
+template <unsigned count>
+inline void Store(uint16_t offset, uint32_t value, uint32_t costNs) {
+  if (!NothingDue() || !RendererCaughtUp()) return StoreDue<count>(offset, value, costNs);
+  StoreBytes<count>(offset, value);
+  Charge(costNs);
 }
 
-void VideoWriteDword(uint16_t offset, uint32_t value) {
-  PlatformEnter();
-  StoreBytes(offset, value, 4);
-  Charge(Profile->videoDwordWriteNs);
+}  // namespace
+
+uint8_t VideoRead(uint16_t offset) {
+  if (!NothingDue()) return VideoReadDue(offset);
+  const uint8_t value = VideoMemoryRead(kGraphicsSegment + offset);
+  Charge(Profile->videoReadNs);
+  return value;
 }
+
+void VideoWrite(uint16_t offset, uint8_t value) { Store<1>(offset, value, Profile->videoWriteNs); }
+
+void VideoWriteWord(uint16_t offset, uint16_t value) { Store<2>(offset, value, Profile->videoWordWriteNs); }
+
+void VideoWriteDword(uint16_t offset, uint32_t value) { Store<4>(offset, value, Profile->videoDwordWriteNs); }
 
 uint8_t TextMemoryRead(uint16_t offset) {
   PlatformEnter();

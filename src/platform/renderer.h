@@ -30,9 +30,11 @@ inline void RendererCatchUp() {
   if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
   RendererPictureChanging();
 }
+// No finished line waits to be drawn.
+inline bool RendererCaughtUp() { return VirtualNowNs < RendererLineEndNs; }
 // Called first thing for a write to video memory, before its planes are worked out.
 inline void RendererWriteComing() {
-  if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
+  if (!RendererCaughtUp()) RendererRenderTo(VirtualNowNs);
 }
 // Called just before a write to video memory at plane offsets low to high: only a write
 // inside what the frame shows makes the frame a new picture.

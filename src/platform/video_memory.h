@@ -47,9 +47,9 @@ inline void VideoMapMaskChanged(uint8_t mapMask) {
   VideoAccess.writeMask = kLanes[mapMask & 0x0F];
 }
 
-// CPU access at a physical address in A0000h-BFFFFh.
-inline void VideoMemoryWrite(uint32_t physical, uint8_t value) {
-  RendererWriteComing();  // first: nothing needs keeping across the catch-up then
+// CPU access at a physical address in A0000h-BFFFFh. The store alone expects the renderer
+// caught up (RendererCaughtUp); a write catches it up first.
+inline void VideoMemoryStore(uint32_t physical, uint8_t value) {
   const VideoAccessState& access = VideoAccess;
   uint32_t offset = physical - access.windowBase;
   if (offset >= access.windowSize) return;
@@ -68,6 +68,11 @@ inline void VideoMemoryWrite(uint32_t physical, uint8_t value) {
   word = (word & ~mask) | (data & mask);
 }
 
+inline void VideoMemoryWrite(uint32_t physical, uint8_t value) {
+  RendererWriteComing();
+  VideoMemoryStore(physical, value);
+}
+
 // Whether count bytes from offset of the A000h window reach plane offsets offset onwards
 // one to one (unchained addressing, no wrap), so that they can be stored as one run.
 inline bool VideoMemoryTakesRun(uint32_t offset, unsigned count) {
@@ -75,10 +80,10 @@ inline bool VideoMemoryTakesRun(uint32_t offset, unsigned count) {
   return access.addressing == PlaneAddressing::kUnchained && access.windowBase == 0xA0000 && offset + count <= 65536;
 }
 
-// count bytes of value, low byte first, from offset on (see VideoMemoryTakesRun).
-inline void VideoMemoryWriteRun(uint32_t offset, uint32_t value, unsigned count) {
+// count bytes of value, low byte first, from offset on (see VideoMemoryTakesRun), with the
+// renderer caught up.
+inline void VideoMemoryStoreRun(uint32_t offset, uint32_t value, unsigned count) {
   const VideoAccessState& access = VideoAccess;
-  RendererWriteComing();
   RendererMemoryRangeChanging(offset, offset + count - 1);
   const uint32_t mask = access.writeMask;
   for (unsigned i = 0; i < count; ++i) {

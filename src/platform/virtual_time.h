@@ -21,6 +21,9 @@ void RecomputeNextEvent();
 // To be called when the display timing was re-anchored.
 void ScheduleNextRetrace();
 
+// Nothing due: a call may go ahead without ProcessDueEvents.
+inline bool NothingDue() { return VirtualNowNs < NextEventNs && !StopRequested; }
+
 inline void PlatformEnter() {
   if (VirtualNowNs >= NextEventNs || StopRequested) ProcessDueEvents();
 }
