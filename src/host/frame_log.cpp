@@ -83,6 +83,15 @@ FrameLogLine FrameLogLineOf(const Frame& frame, std::string_view scene, uint32_t
   return line;
 }
 
+FrameLogEnd FrameLogEndOf(int exitCode, const ConsoleState& console) {
+  FrameLogEnd end;
+  end.exitCode = exitCode;
+  end.cursorRow = console.cursorRow;
+  end.cursorColumn = console.cursorColumn;
+  end.textAttr = console.textAttr;
+  return end;
+}
+
 void AppendFrameLogLine(std::string* out, const FrameLogLine& line) {
   out->append("{\"frame\":");
   AppendNumber(out, line.frame);

@@ -14,6 +14,7 @@
 
 #include "host/output_file.h"
 #include "platform/frame.h"
+#include "platform/machine.h"
 
 // 64-bit FNV-1a.
 uint64_t Fnv1a64(std::span<const uint8_t> bytes);
@@ -40,6 +41,8 @@ struct FrameLogEnd {
 
 // The log line of a frame shown while scene was at its frame-loop iteration sceneFrame.
 FrameLogLine FrameLogLineOf(const Frame& frame, std::string_view scene, uint32_t sceneFrame);
+// The end line of a program that ended with exitCode, leaving the console as it is.
+FrameLogEnd FrameLogEndOf(int exitCode, const ConsoleState& console);
 
 // Each appends one line, newline included.
 void AppendFrameLogLine(std::string* out, const FrameLogLine& line);

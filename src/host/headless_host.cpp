@@ -103,13 +103,7 @@ bool HeadlessHost::Finish(int exitCode, std::string* error) {
   if (!WriteShots(error)) return false;
   if (video != nullptr && !video->Finish(error)) return false;
   if (log == nullptr) return true;
-  const ConsoleState console = MachineConsoleState();
-  FrameLogEnd end;
-  end.exitCode = exitCode;
-  end.cursorRow = console.cursorRow;
-  end.cursorColumn = console.cursorColumn;
-  end.textAttr = console.textAttr;
-  return log->Finish(end, error);
+  return log->Finish(FrameLogEndOf(exitCode, MachineConsoleState()), error);
 }
 
 bool HeadlessHost::WriteShots(std::string* error) const {

@@ -69,13 +69,7 @@ void WebHost::QueueKey(ScanCode key, bool release) { keys.push_back({key, releas
 
 void WebHost::ProgramEnded(int exitCode) {
   if (logFrames > 0) {
-    const ConsoleState console = MachineConsoleState();
-    FrameLogEnd end;
-    end.exitCode = exitCode;
-    end.cursorRow = console.cursorRow;
-    end.cursorColumn = console.cursorColumn;
-    end.textAttr = console.textAttr;
-    AppendFrameLogEnd(&logText, end);
+    AppendFrameLogEnd(&logText, FrameLogEndOf(exitCode, MachineConsoleState()));
   }
   programEnded = true;
   fast = false;
