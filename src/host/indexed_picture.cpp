@@ -33,24 +33,29 @@ bool SameColours(const uint8_t* pixels, int width, const uint32_t* a, const uint
 
 }  // namespace
 
-std::vector<bool> ChangedRows(const IndexedPicture& now, const IndexedPicture& before) {
-  std::vector<bool> changed(static_cast<size_t>(now.height), true);
-  if (now.width != before.width || now.height != before.height) return changed;
+void IndexedPicture::Update(const Frame& frame, std::vector<bool>* changed) {
+  changed->assign(static_cast<size_t>(frame.rasterHeight), true);
+  if (width != frame.rasterWidth || height != frame.rasterHeight) return CopyFrom(frame);
   // Rows mostly share one palette per picture: compare each pair of palettes once.
   int pairNow = -1;
   int pairBefore = -1;
   bool pairSame = false;
-  for (int y = 0; y < now.height; ++y) {
-    if (std::memcmp(now.Row(y), before.Row(y), static_cast<size_t>(now.width)) != 0) continue;
-    const int a = now.rowPalettes[static_cast<size_t>(y)];
-    const int b = before.rowPalettes[static_cast<size_t>(y)];
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
+    uint8_t* kept = &pixels[static_cast<size_t>(y) * width];
+    if (std::memcmp(in, kept, static_cast<size_t>(width)) != 0) {
+      std::memcpy(kept, in, static_cast<size_t>(width));
+      continue;
+    }
+    const int a = frame.linePalettes[y];
+    const int b = rowPalettes[static_cast<size_t>(y)];
     if (a != pairNow || b != pairBefore) {
       pairNow = a;
       pairBefore = b;
-      pairSame = std::equal(now.RowColours(y), now.RowColours(y) + 256, before.RowColours(y));
+      pairSame = std::equal(frame.LineColours(y), frame.LineColours(y) + 256, RowColours(y));
     }
-    changed[static_cast<size_t>(y)] =
-        !pairSame && !SameColours(now.Row(y), now.width, now.RowColours(y), before.RowColours(y));
+    (*changed)[static_cast<size_t>(y)] = !pairSame && !SameColours(kept, width, frame.LineColours(y), RowColours(y));
   }
-  return changed;
+  palettes.assign(frame.palettes, frame.palettes + 256 * static_cast<size_t>(frame.paletteCount));
+  rowPalettes.assign(frame.linePalettes, frame.linePalettes + height);
 }

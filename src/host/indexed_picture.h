@@ -16,6 +16,10 @@ struct IndexedPicture {
 
   // The frame's raster and the colours of its lines.
   void CopyFrom(const Frame& frame);
+  // The same, over what this picture held: changed says, per row, whether the row now shows
+  // other pixels or colours than before (every row when the size changed). Only the rows
+  // whose indices changed are copied.
+  void Update(const Frame& frame, std::vector<bool>* changed);
   const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
   const uint32_t* RowColours(int y) const {
     return palettes.data() + 256 * static_cast<size_t>(rowPalettes[static_cast<size_t>(y)]);
@@ -23,6 +27,3 @@ struct IndexedPicture {
   // Row y as 0x00RRGGBB pixels.
   void RowRgb(int y, uint32_t* out) const;
 };
-
-// Per row of now, whether it differs from the same row of before (all rows when the sizes differ).
-std::vector<bool> ChangedRows(const IndexedPicture& now, const IndexedPicture& before);

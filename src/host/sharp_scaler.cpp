@@ -120,10 +120,9 @@ void SharpScaler::FindRepeatedRows(const IndexedPicture& source) {
   }
 }
 
-SharpScaler::Rows SharpScaler::Scale(const IndexedPicture& source, const IndexedPicture* previous,
+SharpScaler::Rows SharpScaler::Scale(const IndexedPicture& source, const std::vector<bool>* changedRows,
                                      uint32_t* destination, int pitch) {
-  const std::vector<bool> changed =
-      previous != nullptr ? ChangedRows(source, *previous) : std::vector<bool>(static_cast<size_t>(sourceHeight), true);
+  const auto changed = [changedRows](int row) { return changedRows == nullptr || (*changedRows)[static_cast<size_t>(row)]; };
   FindRepeatedRows(source);
   for (WideRow& w : wide) w.row = -1;
   Rows written{static_cast<int>(rows.size()), 0};
@@ -131,7 +130,7 @@ SharpScaler::Rows SharpScaler::Scale(const IndexedPicture& source, const Indexed
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
     const Tap& r = rows[y];
     const int next = std::min(r.index + 1, sourceHeight - 1);
-    if (!changed[static_cast<size_t>(r.index)] && (r.weight == 0 || !changed[static_cast<size_t>(next)])) continue;
+    if (!changed(r.index) && (r.weight == 0 || !changed(next))) continue;
     written.first = std::min(written.first, static_cast<int>(y));
     written.last = static_cast<int>(y) + 1;
     const int upperRow = firstOfRun[static_cast<size_t>(r.index)];

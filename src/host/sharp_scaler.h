@@ -13,14 +13,15 @@ class SharpScaler {
  public:
   // Prepares the column and row tables for a source and destination size.
   void Configure(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool nearest);
-  // source: of the configured size; destination rows are pitch pixels apart. With previous
-  // (the source last scaled into the same destination), only the rows that changed are
-  // scaled again. Returns the destination rows written, [first, last).
+  // source: of the configured size; destination rows are pitch pixels apart. With changed
+  // (per source row, whether it differs from the source last scaled into the same
+  // destination), only the rows that changed are scaled again. Returns the destination rows
+  // written, [first, last).
   struct Rows {
     int first = 0;
     int last = 0;
   };
-  Rows Scale(const IndexedPicture& source, const IndexedPicture* previous, uint32_t* destination, int pitch);
+  Rows Scale(const IndexedPicture& source, const std::vector<bool>* changed, uint32_t* destination, int pitch);
 
  private:
   struct Tap {
