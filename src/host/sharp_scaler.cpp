@@ -98,7 +98,7 @@ void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, uint3
   for (const ColumnBlend& b : columnBlends) out[b.column] = Blend(row[b.index], row[b.index + 1], b.weight);
 }
 
-const uint32_t* SharpScaler::Widened(const IndexedPicture& source, int row, int keep, uint32_t* into) {
+const uint32_t* SharpScaler::Widened(const PictureView& source, int row, int keep, uint32_t* into) {
   for (const WideRow& w : wide) {
     if (w.row == row) return w.at;
   }
@@ -110,17 +110,17 @@ const uint32_t* SharpScaler::Widened(const IndexedPicture& source, int row, int 
   return out;
 }
 
-void SharpScaler::FindRepeatedRows(const IndexedPicture& source) {
+void SharpScaler::FindRepeatedRows(const PictureView& source) {
   firstOfRun.resize(static_cast<size_t>(sourceHeight));
   for (int y = 0; y < sourceHeight; ++y) {
     const bool repeat = y > 0 &&
-                        source.rowPalettes[static_cast<size_t>(y)] == source.rowPalettes[static_cast<size_t>(y) - 1] &&
+                        source.rowPalettes[y] == source.rowPalettes[y - 1] &&
                         std::memcmp(source.Row(y), source.Row(y - 1), static_cast<size_t>(sourceWidth)) == 0;
     firstOfRun[static_cast<size_t>(y)] = repeat ? firstOfRun[static_cast<size_t>(y) - 1] : y;
   }
 }
 
-SharpScaler::Rows SharpScaler::Scale(const IndexedPicture& source, const std::vector<bool>* changedRows,
+SharpScaler::Rows SharpScaler::Scale(const PictureView& source, const std::vector<bool>* changedRows,
                                      uint32_t* destination, int pitch) {
   const auto changed = [changedRows](int row) { return changedRows == nullptr || (*changedRows)[static_cast<size_t>(row)]; };
   FindRepeatedRows(source);

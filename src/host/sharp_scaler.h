@@ -21,7 +21,7 @@ class SharpScaler {
     int first = 0;
     int last = 0;
   };
-  Rows Scale(const IndexedPicture& source, const std::vector<bool>* changed, uint32_t* destination, int pitch);
+  Rows Scale(const PictureView& source, const std::vector<bool>* changed, uint32_t* destination, int pitch);
 
  private:
   struct Tap {
@@ -44,9 +44,9 @@ class SharpScaler {
   void ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out);
   // Source row row widened: one of the two kept, else scaled into into (a destination row)
   // or, without one, into the scratch row of the one not holding keep.
-  const uint32_t* Widened(const IndexedPicture& source, int row, int keep, uint32_t* into);
+  const uint32_t* Widened(const PictureView& source, int row, int keep, uint32_t* into);
   // Per source row, the first of the run of equal rows it belongs to (double-scanned lines).
-  void FindRepeatedRows(const IndexedPicture& source);
+  void FindRepeatedRows(const PictureView& source);
 
   int sourceWidth = 0;
   int sourceHeight = 0;

@@ -120,7 +120,7 @@ struct VideoWriter::Pipeline {
         scaledWidth = r.raster.width;
         scaledHeight = r.raster.height;
       }
-      scaler.Scale(r.raster, nullptr, &rgb[static_cast<size_t>(r.place.y) * width + r.place.x], width);
+      scaler.Scale(r.raster.View(), nullptr, &rgb[static_cast<size_t>(r.place.y) * width + r.place.x], width);
       freeRasters.Put(std::move(step.picture));
       std::unique_ptr<YuvBuffer> yuv = freeYuv.Take();
       ConvertToYuv(rgb.data(), width, height, yuv.get());

@@ -1,7 +1,7 @@
-// Draws the window's frames where the frames are made, on the machine's thread: it keeps
-// the frame drawn last and draws each new one over it, only the rows that changed, on a
-// canvas the window lends it (the window's own surface, or a picture at the raster's size
-// that a graphics card scales).
+// Draws the window's frames where the frames are made, on the machine's thread, straight
+// from the frame's raster: each frame over the one drawn last, only the rows whose indices
+// or colours changed since, on a canvas the window lends it (the window's own surface, or a
+// picture at the raster's size that a graphics card scales).
 #pragma once
 
 #include <cstdint>
@@ -24,37 +24,34 @@ struct Canvas {
 class WindowPainter {
  public:
   explicit WindowPainter(bool nearest) : nearestFilter(nearest) {}
-  // The frame's raster and colours into the kept picture.
-  void Take(const Frame& frame);
-  // What was taken since the last paint, or everything, onto canvas. Returns the canvas area
-  // drawn (empty: nothing changed).
-  PictureRect Paint(const Canvas& canvas, bool everything);
-  // Where the picture lies in an output of that size.
-  PictureRect Place(int outWidth, int outHeight) const;
-  // The one-to-one canvas, the kept raster's size: its rows are Width() pixels apart.
+  // What changed in frame since the last paint, or everything, onto canvas. Returns the
+  // canvas area drawn (empty: nothing changed).
+  PictureRect Paint(const Frame& frame, const Canvas& canvas, bool everything);
+  // The one-to-one canvas, the last frame's raster size: its rows are that many pixels apart.
   const uint32_t* Native() const { return native.data(); }
-  int Width() const { return kept.width; }
-  int Height() const { return kept.height; }
-  int ActiveWidth() const { return activeWidth; }
-  int ActiveHeight() const { return activeHeight; }
 
  private:
-  PictureRect PaintFitted(const Canvas& canvas, bool everything);
-  PictureRect PaintNative(bool everything);
+  // Per raster row of frame, whether it shows other indices or colours than it was painted with.
+  const std::vector<bool>& ChangedRows(const Frame& frame);
+  PictureRect PaintFitted(const Frame& frame, const Canvas& canvas, bool everything);
+  PictureRect PaintNative(const Frame& frame, bool everything);
+  void Remember(const Frame& frame);
 
   struct Geometry {
-    int width, height, x, y, w, h, canvasWidth, canvasHeight, pitch;
+    int width, height, activeWidth, activeHeight, canvasWidth, canvasHeight, pitch;
     const void* pixels;
     bool operator==(const Geometry&) const = default;
   };
 
   bool nearestFilter;
-  IndexedPicture kept;
-  std::vector<bool> changedRows;  // the last frame's rows that differ from the one before
-  std::vector<bool> unpainted;    // rows taken since the last paint that changed
-  int activeWidth = 1;
-  int activeHeight = 1;
+  bool painted = false;
+  uint64_t paintedFrame = 0;
+  int paintedWidth = 0;
+  int paintedHeight = 0;
+  std::vector<uint32_t> paintedPalettes;     // the colours each row was painted in
+  std::vector<uint16_t> paintedRowPalettes;
+  std::vector<bool> changed;
   SharpScaler scaler;
-  Geometry paintedFor{};
+  Geometry scaledFor{};
   std::vector<uint32_t> native;
 };

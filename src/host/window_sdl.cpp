@@ -140,7 +140,6 @@ class WindowHost : public HeadlessHost {
     if (frame.unchanged && !sceneChanged && !mailbox.screenshotWanted && !mailbox.paintEverything && !behind) return;
     lastScene = std::string(MachineScene());
     if (mailbox.screenshotWanted && frame.image != nullptr) TakeScreenshot(frame);
-    painter.Take(frame);
     // The last frame must be on screen before this one is drawn over it; a window that
     // does not show it in time misses this one, and the show goes on.
     behind = !mailbox.changed.wait_for(lock, kShowWait, [&] { return !mailbox.drawn; }) || !mailbox.canvasLent;
@@ -150,8 +149,8 @@ class WindowHost : public HeadlessHost {
     mailbox.paintEverything = false;
     mailbox.drawing = true;
     lock.unlock();
-    DrawnFrame drawn{painter.Paint(canvas, everything), painter.Width(), painter.Height(), painter.ActiveWidth(),
-                     painter.ActiveHeight(), lastScene, ideal};
+    DrawnFrame drawn{painter.Paint(frame, canvas, everything), frame.rasterWidth, frame.rasterHeight,
+                     std::max(1, frame.activeWidth), std::max(1, frame.activeHeight), lastScene, ideal};
     lock.lock();
     mailbox.drawing = false;
     mailbox.drawn = std::move(drawn);
@@ -183,7 +182,7 @@ class WindowHost : public HeadlessHost {
   WindowPainter painter;
   bool seeking;
   bool programEnded = false;
-  bool behind = false;  // a frame was taken but not drawn
+  bool behind = false;  // the last frame that changed was not drawn
   std::string fromScene;
   bool based = false;
   uint64_t wallBase = 0;
