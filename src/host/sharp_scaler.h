@@ -45,8 +45,9 @@ class SharpScaler {
   // Source row row widened: one of the two kept, else scaled into into (a destination row)
   // or, without one, into the scratch row of the one not holding keep.
   const uint32_t* Widened(const PictureView& source, int row, int keep, uint32_t* into);
-  // Per source row, the first of the run of equal rows it belongs to (double-scanned lines).
-  void FindRepeatedRows(const PictureView& source);
+  // The first of the run of equal rows source row y belongs to (double-scanned lines),
+  // worked out for the rows that are scaled only.
+  int FirstOfRun(const PictureView& source, int y);
 
   int sourceWidth = 0;
   int sourceHeight = 0;
@@ -55,6 +56,6 @@ class SharpScaler {
   int wholeFactor = 0;                    // every source pixel makes this many columns (0: not so)
   std::vector<uint32_t> rowColours;       // the source row being scaled, looked up
   std::vector<Tap> rows;
-  std::vector<int> firstOfRun;
+  std::vector<int> firstOfRun;  // per source row, once known; -1 before
   WideRow wide[2];
 };
