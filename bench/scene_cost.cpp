@@ -1,0 +1,121 @@
+// The machine's own CPU cost per displayed frame in each scene: the show drawing through
+// the emulated VGA and the renderer scanning out every frame with its line colours, as
+// for the window, but with no host work at all. The best of several whole-show runs.
+// Usage: scene_cost [RUNS] [PROFILE]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/machine.h"
+#include "shell/show.h"
+
+namespace {
+
+uint64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+struct SceneCost {
+  uint64_t cpuNs = 0;
+  uint64_t frames = 0;
+};
+
+// Charges the time and frames since the last scene change to the scene that ran.
+class CostHost : public MachineHost {
+ public:
+  void OnFrame(const Frame&) override { ++frames; }
+  void OnScene(std::string_view name) override { Close(std::string(name)); }
+  bool WantsPixels() const override { return true; }
+  bool WantsColours() const override { return true; }
+  void Close(const std::string& next) {
+    const uint64_t now = ThreadCpuNs();
+    SceneCost& cost = costs[scene];
+    cost.cpuNs += now - since;
+    cost.frames += frames;
+    scene = next;
+    since = now;
+    frames = 0;
+  }
+
+  std::map<std::string, SceneCost> costs;
+  std::string scene = "shell";
+  uint64_t since = ThreadCpuNs();
+  uint64_t frames = 0;
+};
+
+double MicrosPerFrame(const SceneCost& cost) {
+  return cost.frames == 0 ? 0 : static_cast<double>(cost.cpuNs) / 1000.0 / static_cast<double>(cost.frames);
+}
+
+// One whole show in a child process, since the show's program state starts only once per
+// process; the child sends back each scene's cost.
+std::map<std::string, SceneCost> RunOnce(MachineConfig config) {
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    CostHost host;
+    config.host = &host;
+    RunProgram(config, ShowMain);
+    host.Close("");
+    FILE* out = fdopen(ends[1], "w");
+    for (const auto& [name, cost] : host.costs) {
+      std::fprintf(out, "%s %llu %llu\n", name.c_str(), static_cast<unsigned long long>(cost.cpuNs),
+                   static_cast<unsigned long long>(cost.frames));
+    }
+    _exit(std::fclose(out) == 0 ? 0 : 1);
+  }
+  close(ends[1]);
+  std::map<std::string, SceneCost> costs;
+  FILE* in = fdopen(ends[0], "r");
+  char name[64];
+  unsigned long long cpuNs = 0;
+  unsigned long long frames = 0;
+  while (std::fscanf(in, "%63s %llu %llu", name, &cpuNs, &frames) == 3) costs[name] = SceneCost{cpuNs, frames};
+  std::fclose(in);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return costs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  MachineConfig config;
+  if (argc > 2) config.profile = FindMachineProfile(argv[2]);
+  if (config.profile == nullptr) {
+    std::fprintf(stderr, "scene_cost: unknown machine \"%s\"\n", argv[2]);
+    return 2;
+  }
+  config.commandTail = " PLAY";
+  std::map<std::string, SceneCost> best;
+  for (int run = 0; run < runs; ++run) {
+    for (const auto& [name, cost] : RunOnce(config)) {
+      auto found = best.find(name);
+      if (found == best.end() || cost.cpuNs < found->second.cpuNs) best[name] = cost;
+    }
+  }
+  if (best.empty()) {
+    std::fprintf(stderr, "scene_cost: the show's run failed\n");
+    return 1;
+  }
+  std::printf("%-10s %7s %10s %9s\n", "scene", "frames", "cpu ms", "us/frame");
+  SceneCost total;
+  for (const auto& [name, cost] : best) {
+    std::printf("%-10s %7llu %10.1f %9.1f\n", name.c_str(), static_cast<unsigned long long>(cost.frames),
+                static_cast<double>(cost.cpuNs) / 1e6, MicrosPerFrame(cost));
+    total.cpuNs += cost.cpuNs;
+    total.frames += cost.frames;
+  }
+  std::printf("%-10s %7llu %10.1f %9.1f\n", "all", static_cast<unsigned long long>(total.frames),
+              static_cast<double>(total.cpuNs) / 1e6, MicrosPerFrame(total));
+  return 0;
+}
