@@ -2,9 +2,12 @@
 // the emulated VGA and the renderer scanning out every frame with its line colours, as
 // for the window, but with no host work at all. The best of several whole-show runs.
 // Usage: scene_cost [RUNS] [PROFILE]
+//        scene_cost --hash [PROFILE]: instead, one hash of every frame's raster and line
+//        colours, to show that a change to the machine left the window's pictures as they were.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
@@ -50,6 +53,36 @@ class CostHost : public MachineHost {
   uint64_t frames = 0;
 };
 
+// FNV-1a over 64-bit words.
+class HashHost : public MachineHost {
+ public:
+  void OnFrame(const Frame& frame) override {
+    for (int y = 0; y < frame.rasterHeight; ++y) {
+      Add(frame.raster + static_cast<size_t>(y) * frame.rasterStride, static_cast<size_t>(frame.rasterWidth));
+    }
+    Add(frame.linePalettes, sizeof(uint16_t) * static_cast<size_t>(frame.rasterHeight));
+    Add(frame.palettes, 1024 * static_cast<size_t>(frame.paletteCount));
+    Add(frame.image, static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
+    const uint64_t flags = frame.unchanged | frame.imageUnchanged << 1;
+    Add(&flags, sizeof flags);
+  }
+  bool WantsPixels() const override { return true; }
+  bool WantsColours() const override { return true; }
+
+  uint64_t hash = 0xCBF29CE484222325u;
+
+ private:
+  void Add(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      hash = (hash ^ word) * 0x100000001B3u;
+    }
+    for (size_t i = size - size % 8; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3u;
+  }
+};
+
 double MicrosPerFrame(const SceneCost& cost) {
   return cost.frames == 0 ? 0 : static_cast<double>(cost.cpuNs) / 1000.0 / static_cast<double>(cost.frames);
 }
@@ -88,7 +121,8 @@ std::map<std::string, SceneCost> RunOnce(MachineConfig config) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const bool hash = argc > 1 && std::strcmp(argv[1], "--hash") == 0;
+  const int runs = argc > 1 && !hash ? std::max(1, std::atoi(argv[1])) : 5;
   MachineConfig config;
   if (argc > 2) config.profile = FindMachineProfile(argv[2]);
   if (config.profile == nullptr) {
@@ -96,6 +130,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   config.commandTail = " PLAY";
+  if (hash) {
+    HashHost host;
+    config.host = &host;
+    RunProgram(config, ShowMain);
+    std::printf("%016llx\n", static_cast<unsigned long long>(host.hash));
+    return 0;
+  }
   std::map<std::string, SceneCost> best;
   for (int run = 0; run < runs; ++run) {
     for (const auto& [name, cost] : RunOnce(config)) {
