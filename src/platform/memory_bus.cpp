@@ -48,7 +48,7 @@ inline void Store(uint16_t offset, uint32_t value, uint32_t costNs) {
 
 }  // namespace
 
-// The byte accesses' fast paths are small enough to inline into the show's pixel loops.
+// The planar modes' byte accesses: with nothing due, one test of the addressing and the store.
 uint8_t VideoRead(uint16_t offset) {
   if (!NothingDue() || !VideoAccess.direct) return VideoReadDue(offset);
   const uint8_t value = VideoMemoryReadDirect(offset);
