@@ -1,9 +1,12 @@
 // The machine's own CPU cost per displayed frame in each scene: the show drawing through
 // the emulated VGA and the renderer scanning out every frame with its line colours, as
 // for the window, but with no host work at all. The best of several whole-show runs.
-// Usage: scene_cost [RUNS] [PROFILE]
-//        scene_cost --hash [PROFILE]: instead, one hash of every frame's raster and line
-//        colours, to show that a change to the machine left the window's pictures as they were.
+// Usage: scene_cost [--cold] [RUNS] [PROFILE]
+//        scene_cost --hash [PROFILE]
+// --cold empties the caches at every frame, as the window's pacing sleeps leave them (the
+// emptying itself not counted): the window's machine thread costs about this much.
+// --hash prints instead one hash of every frame's raster and line colours, to show that a
+// change to the machine left the window's pictures as they were.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/machine.h"
 #include "shell/show.h"
@@ -33,7 +37,11 @@ struct SceneCost {
 // Charges the time and frames since the last scene change to the scene that ran.
 class CostHost : public MachineHost {
  public:
-  void OnFrame(const Frame&) override { ++frames; }
+  explicit CostHost(bool coldCaches) : cold(coldCaches) {}
+  void OnFrame(const Frame&) override {
+    ++frames;
+    if (cold) EmptyCaches();
+  }
   void OnScene(std::string_view name) override { Close(std::string(name)); }
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
@@ -51,6 +59,17 @@ class CostHost : public MachineHost {
   std::string scene = "shell";
   uint64_t since = ThreadCpuNs();
   uint64_t frames = 0;
+
+ private:
+  // Writes a buffer larger than the last-level cache, and charges that time to nobody.
+  void EmptyCaches() {
+    const uint64_t start = ThreadCpuNs();
+    for (size_t at = 0; at < junk.size(); at += 64) ++junk[at];
+    since += ThreadCpuNs() - start;
+  }
+
+  bool cold;
+  std::vector<uint8_t> junk = std::vector<uint8_t>(cold ? 32u << 20 : 0);
 };
 
 // FNV-1a over 64-bit words.
@@ -89,13 +108,13 @@ double MicrosPerFrame(const SceneCost& cost) {
 
 // One whole show in a child process, since the show's program state starts only once per
 // process; the child sends back each scene's cost.
-std::map<std::string, SceneCost> RunOnce(MachineConfig config) {
+std::map<std::string, SceneCost> RunOnce(MachineConfig config, bool cold) {
   int ends[2];
   if (pipe(ends) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
-    CostHost host;
+    CostHost host(cold);
     config.host = &host;
     RunProgram(config, ShowMain);
     host.Close("");
@@ -122,11 +141,17 @@ std::map<std::string, SceneCost> RunOnce(MachineConfig config) {
 
 int main(int argc, char** argv) {
   const bool hash = argc > 1 && std::strcmp(argv[1], "--hash") == 0;
+  const bool cold = argc > 1 && std::strcmp(argv[1], "--cold") == 0;
+  if (hash || cold) {
+    --argc;
+    ++argv;
+  }
   const int runs = argc > 1 && !hash ? std::max(1, std::atoi(argv[1])) : 5;
   MachineConfig config;
-  if (argc > 2) config.profile = FindMachineProfile(argv[2]);
+  const char* profile = hash ? (argc > 1 ? argv[1] : nullptr) : (argc > 2 ? argv[2] : nullptr);
+  if (profile != nullptr) config.profile = FindMachineProfile(profile);
   if (config.profile == nullptr) {
-    std::fprintf(stderr, "scene_cost: unknown machine \"%s\"\n", argv[2]);
+    std::fprintf(stderr, "scene_cost: unknown machine \"%s\"\n", profile);
     return 2;
   }
   config.commandTail = " PLAY";
@@ -139,7 +164,7 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, SceneCost> best;
   for (int run = 0; run < runs; ++run) {
-    for (const auto& [name, cost] : RunOnce(config)) {
+    for (const auto& [name, cost] : RunOnce(config, cold)) {
       auto found = best.find(name);
       if (found == best.end() || cost.cpuNs < found->second.cpuNs) best[name] = cost;
     }
