@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "machine_test_support.h"
+#include "platform/display_timing.h"
 #include "platform/pc.h"
 #include "video/video_modes.h"
 
@@ -24,6 +25,29 @@ TEST(DisplayTiming, Mode320x200FramesAre14268MicrosecondsApart) {
     ++checked;
   }
   EXPECT_GE(checked, 6);
+}
+
+// Nanoseconds times the dot clock outgrow 64 bits about eleven minutes after an anchor;
+// line starts and the line at a time must agree on both sides of that moment.
+TEST(DisplayTiming, LineTimesStayExactWhereTheirProductsOutgrow64Bits) {
+  RecordingHost host;
+  host.pixels = false;
+  RunOnMachine(host, FlipPages);
+  TimingReset(0);
+  const uint64_t clock = Timing.dotClockHz;
+  ASSERT_EQ(clock, 25175000u);
+  const uint64_t shortestNs = Timing.lineDots * 1000000000u / clock;
+  const uint64_t boundaryNs = UINT64_MAX / clock;
+  const uint64_t first = TimingLineAt(boundaryNs - 50000000);
+  const uint64_t last = TimingLineAt(boundaryNs + 50000000);
+  ASSERT_GT(last - first, 3000u);
+  for (uint64_t line = first; line <= last; ++line) {
+    const uint64_t start = TimingLineStartNs(line);
+    ASSERT_EQ(TimingLineAt(start), line) << "line " << line;
+    ASSERT_EQ(TimingLineAt(start - 1), line - 1) << "line " << line;
+    const uint64_t length = TimingLineStartNs(line + 1) - start;
+    ASSERT_TRUE(length == shortestNs || length == shortestNs + 1) << "line " << line << " lasts " << length;
+  }
 }
 
 }  // namespace

@@ -18,12 +18,21 @@ uint64_t anchorNs = 0;
 uint64_t anchorDot = 0;
 
 
+// Both conversions take 64-bit arithmetic while the product fits, as it does for the
+// first several minutes after an anchor.
 uint64_t DotAt(uint64_t ns) {
+  uint64_t product;
+  if (!__builtin_mul_overflow(ns - anchorNs, Timing.dotClockHz, &product)) return anchorDot + product / kNsPerSecond;
   return anchorDot + MulDivFloor(ns - anchorNs, Timing.dotClockHz, kNsPerSecond);
 }
 
 // The first time at which the beam has reached dot (dot >= anchorDot).
 uint64_t DotTimeNs(uint64_t dot) {
+  uint64_t product;
+  if (!__builtin_mul_overflow(dot - anchorDot, kNsPerSecond, &product)) {
+    const uint64_t clock = Timing.dotClockHz;
+    return anchorNs + product / clock + (product % clock != 0);
+  }
   return anchorNs + MulDivCeil(dot - anchorDot, kNsPerSecond, Timing.dotClockHz);
 }
 

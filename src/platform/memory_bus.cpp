@@ -21,7 +21,8 @@ inline void StoreBytes(uint16_t offset, uint32_t value) {
   }
 }
 
-// The whole way, when something is due or the renderer has lines to draw.
+// The whole way, when something is due, the renderer has lines to draw or the addressing
+// needs working out.
 [[gnu::noinline]] uint8_t VideoReadDue(uint16_t offset) {
   PlatformEnter();
   const uint8_t value = VideoMemoryRead(kGraphicsSegment + offset);
@@ -47,14 +48,19 @@ inline void Store(uint16_t offset, uint32_t value, uint32_t costNs) {
 
 }  // namespace
 
+// The planar modes' byte accesses: with nothing due, one test of the addressing and the store.
 uint8_t VideoRead(uint16_t offset) {
-  if (!NothingDue()) return VideoReadDue(offset);
-  const uint8_t value = VideoMemoryRead(kGraphicsSegment + offset);
+  if (!NothingDue() || !VideoAccess.direct) return VideoReadDue(offset);
+  const uint8_t value = VideoMemoryReadDirect(offset);
   Charge(Profile->videoReadNs);
   return value;
 }
 
-void VideoWrite(uint16_t offset, uint8_t value) { Store<1>(offset, value, Profile->videoWriteNs); }
+void VideoWrite(uint16_t offset, uint8_t value) {
+  if (!NothingDue() || !RendererCaughtUp() || !VideoAccess.direct) return StoreDue<1>(offset, value, Profile->videoWriteNs);
+  VideoMemoryStoreDirect(offset, value);
+  Charge(Profile->videoWriteNs);
+}
 
 void VideoWriteWord(uint16_t offset, uint16_t value) { Store<2>(offset, value, Profile->videoWordWriteNs); }
 

@@ -66,15 +66,22 @@ struct ScanState {
 };
 ScanState scan;
 
+// x modulo total; a division only where x is twice total or more, which a counter
+// position that stays below total never is.
+inline unsigned Wrap(unsigned x, unsigned total) {
+  if (x < total) return x;
+  return x < 2 * total ? x - total : x % total;
+}
+
 bool InCycle(unsigned x, unsigned start, unsigned end, unsigned total) {
-  return (x + total - start) % total < (end + total - start) % total;
+  return Wrap(x + total - start, total) < Wrap(end + total - start, total);
 }
 
 // Raster row of a frame line, or -1 while the line is blanked.
 int RasterRow(unsigned line) {
   const DisplayTiming& t = Timing;
   if (InCycle(line, t.vBlankStart, t.vBlankEnd, t.vTotal)) return -1;
-  return static_cast<int>((line + t.vTotal - t.vBlankEnd) % t.vTotal);
+  return static_cast<int>(Wrap(line + t.vTotal - t.vBlankEnd, t.vTotal));
 }
 
 unsigned VisibleChars() {
@@ -95,6 +102,36 @@ Addressing LineAddressing() {
   if (Crtc.regs[0x14] & 0x40) return {2, 14};
   if (!(Crtc.regs[0x17] & 0x40)) return {1, (Crtc.regs[0x17] & 0x20) ? 15u : 13u};
   return {};
+}
+
+// What every line of one catch-up is drawn with: a register change catches up first, so
+// none of it changes within one.
+struct LineSetup {
+  unsigned pixelsPerChar;
+  unsigned chars;  // characters drawn per line, border included
+  bool text;
+  bool displayEnabled;
+  uint8_t border;
+  Addressing addressing;
+  unsigned lineCompare;
+  bool doubleScan;
+  unsigned lastRowScan;
+  uint32_t rowPitch;
+};
+
+LineSetup MakeLineSetup() {
+  LineSetup s{};
+  s.pixelsPerChar = PixelsPerChar();
+  s.chars = std::min(VisibleChars(), kStride / std::max(1u, s.pixelsPerChar));
+  s.text = !AttributeGraphics();
+  s.displayEnabled = AttributeDisplayEnabled();
+  s.border = AttributeOverscan();
+  s.addressing = LineAddressing();
+  s.lineCompare = CrtcLineCompare();
+  s.doubleScan = (Crtc.regs[0x09] & 0x80) != 0;
+  s.lastRowScan = Crtc.regs[0x09] & 0x1Fu;
+  s.rowPitch = Crtc.regs[0x13] * 2u;
+  return s;
 }
 
 inline uint16_t ScanAddress(const Addressing& a, uint32_t counter) {
@@ -214,14 +251,14 @@ uint8_t* DrawPixelRun(uint8_t* out, const Addressing& addressing, uint32_t count
   return DrawPixelRunAs<1, 13>(out, counter, count, low, high);
 }
 
-void DrawLine(unsigned line, int row) {
+void DrawLine(const LineSetup& setup, unsigned line, int row) {
   const DisplayTiming& t = Timing;
-  const unsigned pixelsPerChar = PixelsPerChar();
-  const unsigned chars = std::min(VisibleChars(), kStride / std::max(1u, pixelsPerChar));
-  const bool text = !AttributeGraphics();
-  const bool activeLine = line < t.vDisplay && AttributeDisplayEnabled();
-  const uint8_t border = AttributeOverscan();
-  const Addressing addressing = LineAddressing();
+  const unsigned pixelsPerChar = setup.pixelsPerChar;
+  const unsigned chars = setup.chars;
+  const bool text = setup.text;
+  const bool activeLine = line < t.vDisplay && setup.displayEnabled;
+  const uint8_t border = setup.border;
+  const Addressing& addressing = setup.addressing;
   const TextLine textLine = text && activeLine ? MakeTextLine() : TextLine{};
   if (text && activeLine) Shown(0, 0xFFFF);  // characters and the font: any offset may show
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * kStride;
@@ -243,49 +280,48 @@ void DrawLine(unsigned line, int row) {
       out = DrawGraphicsChar(out, addressing, scan.rowStart + c, pixelsPerChar, &low, &high);
     }
     k += count;
-    c = (c + count) % t.hTotal;
+    c = Wrap(c + count, t.hTotal);
   }
   if (low <= high) Shown(low, high);
 }
 
-void AdvanceRow(unsigned line) {
-  if (line == CrtcLineCompare()) {  // split screen: the lines below show memory from offset 0
+void AdvanceRow(const LineSetup& setup, unsigned line) {
+  if (line == setup.lineCompare) {  // split screen: the lines below show memory from offset 0
     scan.rowStart = 0;
     scan.rowScan = 0;
     scan.secondScan = false;
     return;
   }
-  if (Crtc.regs[0x09] & 0x80) {
+  if (setup.doubleScan) {
     scan.secondScan = !scan.secondScan;
     if (scan.secondScan) return;
   }
-  if (scan.rowScan >= (Crtc.regs[0x09] & 0x1Fu)) {
+  if (scan.rowScan >= setup.lastRowScan) {
     scan.rowScan = 0;
-    scan.rowStart += Crtc.regs[0x13] * 2u;
+    scan.rowStart += setup.rowPitch;
   } else {
     ++scan.rowScan;
   }
 }
 
-void CopyRow(int from, int to) {
+void CopyRow(const LineSetup& setup, int from, int to) {
   const size_t stride = kStride;
-  const unsigned pixelsPerChar = std::max(1u, PixelsPerChar());
-  const size_t width = std::min(VisibleChars(), kStride / pixelsPerChar) * pixelsPerChar;  // as DrawLine draws
+  const size_t width = static_cast<size_t>(setup.chars) * setup.pixelsPerChar;  // as DrawLine draws
   std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], width);
 }
 
 // Draws a raster row, noting whether its indices changed where the host wants to know.
-void DrawRow(unsigned line, int row) {
+void DrawRow(const LineSetup& setup, unsigned line, int row) {
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * kStride;
-  const size_t width = std::min(VisibleChars(), kStride / std::max(1u, PixelsPerChar())) * std::max(1u, PixelsPerChar());
+  const size_t width = static_cast<size_t>(setup.chars) * setup.pixelsPerChar;  // as DrawLine draws
   if (scan.colours) std::memcpy(scan.lineBefore.data(), start, width);
   // The second scan of a graphics row shows what the first did, unless something changed
   // in between, which would have ended the catch-up that drew the first.
   const LineInputs inputs{scan.catchUps, row, scan.rowStart, line < Timing.vDisplay};
-  if (ShortcutsAllowed && AttributeGraphics() && scan.secondScan && inputs.SecondScanOf(scan.lastDrawn)) {
-    CopyRow(row - 1, row);
+  if (ShortcutsAllowed && !setup.text && scan.secondScan && inputs.SecondScanOf(scan.lastDrawn)) {
+    CopyRow(setup, row - 1, row);
   } else {
-    DrawLine(line, row);
+    DrawLine(setup, line, row);
   }
   scan.lastDrawn = inputs;
   if (scan.colours && std::memcmp(scan.lineBefore.data(), start, width) != 0) {
@@ -293,7 +329,7 @@ void DrawRow(unsigned line, int row) {
   }
 }
 
-void ScanLine(unsigned line) {
+void ScanLine(const LineSetup& setup, unsigned line) {
   if (line == 0) {
     scan.rowStart = scan.latchedStart;
     scan.rowScan = 0;
@@ -301,10 +337,10 @@ void ScanLine(unsigned line) {
   }
   const int row = RasterRow(line);
   if (!RendererChange.reuse && row >= 0 && row < kMaxLines) {
-    DrawRow(line, row);
+    DrawRow(setup, line, row);
     scan.drewAny = true;
   }
-  AdvanceRow(line);
+  AdvanceRow(setup, line);
 }
 
 void FillImage(Frame& frame) {
@@ -337,9 +373,11 @@ void FillImage(Frame& frame) {
 // Lines scanned in one catch-up share one DAC state, the one now: a change catches up first.
 void ColourLines(uint64_t from, uint64_t to) {
   const uint16_t palette = CurrentPalette();
-  for (uint64_t line = from; line < to; ++line) {
-    const int row = RasterRow(TimingFrameLine(line));
+  unsigned line = TimingFrameLine(from);
+  for (uint64_t n = from; n < to; ++n) {
+    const int row = RasterRow(line);
     if (row >= 0 && row < kMaxLines) scan.linePalettes[static_cast<size_t>(row)] = palette;
+    if (++line == Timing.vTotal) line = 0;
   }
 }
 
@@ -374,7 +412,14 @@ void RendererRenderTo(uint64_t ns) {
   if (!scan.pixels) return;
   ++scan.catchUps;
   if (scan.colours && scan.nextLine < current) ColourLines(scan.nextLine, current);
-  for (; scan.nextLine < current; ++scan.nextLine) ScanLine(TimingFrameLine(scan.nextLine));
+  if (scan.nextLine < current) {
+    const LineSetup setup = MakeLineSetup();
+    unsigned line = TimingFrameLine(scan.nextLine);
+    for (; scan.nextLine < current; ++scan.nextLine) {
+      ScanLine(setup, line);
+      if (++line == Timing.vTotal) line = 0;
+    }
+  }
   RendererLineEndNs = TimingLineStartNs(scan.nextLine + 1);
 }
 

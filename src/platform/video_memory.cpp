@@ -18,6 +18,7 @@ void VideoAccessChanged() {
   VideoMapMaskChanged(SequencerMapMask());
   VideoAccess.readMap = static_cast<uint8_t>(GraphicsReadMap());
   VideoAccess.fromLatches = GraphicsWriteMode() == 1;
+  VideoAccess.direct = VideoAccess.addressing == PlaneAddressing::kUnchained && VideoAccess.windowBase == 0xA0000;
 }
 
 void VideoMemoryClear() {

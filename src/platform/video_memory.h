@@ -33,6 +33,7 @@ struct VideoAccessState {
   uint32_t writeMask = 0;  // the Map Mask's planes as byte lanes of a word
   uint8_t readMap = 0;
   bool fromLatches = false;
+  bool direct = false;  // unchained through a window at A0000h: a segment offset is the plane offset
 };
 extern VideoAccessState VideoAccess;
 
@@ -91,6 +92,21 @@ inline void VideoMemoryStoreRun(uint32_t offset, uint32_t value, unsigned count)
     uint32_t& word = VideoMemory[offset + i];
     word = (word & ~mask) | (data & mask);
   }
+}
+
+// A byte at a segment offset of the A000h window with direct access and the renderer caught
+// up: the planar modes' every pixel.
+inline void VideoMemoryStoreDirect(uint16_t offset, uint8_t value) {
+  const VideoAccessState& access = VideoAccess;
+  RendererMemoryRangeChanging(offset, offset);
+  const uint32_t data = access.fromLatches ? GraphicsController.latches : value * 0x01010101u;
+  uint32_t& word = VideoMemory[offset];
+  word = (word & ~access.writeMask) | (data & access.writeMask);
+}
+
+inline uint8_t VideoMemoryReadDirect(uint16_t offset) {
+  GraphicsController.latches = VideoMemory[offset];
+  return static_cast<uint8_t>(GraphicsController.latches >> 8 * VideoAccess.readMap);
 }
 
 inline uint8_t VideoMemoryRead(uint32_t physical) {
