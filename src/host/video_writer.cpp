@@ -1,15 +1,15 @@
 #include "host/video_writer.h"
 
-#include <cstring>
+#include <memory>
 #include <mutex>
-#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "host/hand_over.h"
 #include "host/host_module.h"
-#include "host/sharp_scaler.h"
 #include "host/video_encoder.h"
+#include "host/yuv_scaler.h"
 
 namespace {
 
@@ -22,6 +22,7 @@ struct RasterCopy {
 
 struct YuvBuffer {
   std::vector<uint8_t> bytes;
+  uint8_t* planes[3] = {};
   YuvPicture picture;
 };
 
@@ -33,46 +34,16 @@ struct Step {
   bool end = false;
 };
 
-// BT.601 limited range, as H.264 players expect by default.
-inline uint8_t Luma(uint32_t c) {
-  const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF), b = static_cast<int>(c & 0xFF);
-  return static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
-}
-
-// Chroma of the 2x2 block's summed components (each 0-1020).
-inline void Chroma(int r, int g, int b, uint8_t* u, uint8_t* v) {
-  *u = static_cast<uint8_t>(((-38 * r - 74 * g + 112 * b + 512) >> 10) + 128);
-  *v = static_cast<uint8_t>(((112 * r - 94 * g - 18 * b + 512) >> 10) + 128);
-}
-
-void ConvertToYuv(const uint32_t* rgb, int width, int height, YuvBuffer* out) {
+void Allocate(int width, int height, YuvBuffer* out) {
   const int chromaWidth = (width + 1) / 2;
-  const int chromaHeight = (height + 1) / 2;
-  out->bytes.resize(static_cast<size_t>(width) * height + 2 * static_cast<size_t>(chromaWidth) * chromaHeight);
+  const size_t luma = static_cast<size_t>(width) * height;
+  const size_t chroma = static_cast<size_t>(chromaWidth) * ((height + 1) / 2);
+  out->bytes.resize(luma + 2 * chroma);
   uint8_t* y = out->bytes.data();
-  uint8_t* u = y + static_cast<size_t>(width) * height;
-  uint8_t* v = u + static_cast<size_t>(chromaWidth) * chromaHeight;
-  out->picture = YuvPicture{{y, u, v}, {width, chromaWidth, chromaWidth}};
-  for (int row = 0; row < height; ++row) {
-    const uint32_t* in = rgb + static_cast<size_t>(row) * width;
-    uint8_t* luma = y + static_cast<size_t>(row) * width;
-    for (int x = 0; x < width; ++x) luma[x] = Luma(in[x]);
-  }
-  for (int row = 0; row < chromaHeight; ++row) {
-    const uint32_t* top = rgb + static_cast<size_t>(2 * row) * width;
-    const uint32_t* bottom = 2 * row + 1 < height ? top + width : top;
-    for (int x = 0; x < chromaWidth; ++x) {
-      const int x1 = 2 * x + 1 < width ? 2 * x + 1 : 2 * x;
-      const uint32_t four[4] = {top[2 * x], top[x1], bottom[2 * x], bottom[x1]};
-      int r = 0, g = 0, b = 0;
-      for (const uint32_t c : four) {
-        r += static_cast<int>(c >> 16 & 0xFF);
-        g += static_cast<int>(c >> 8 & 0xFF);
-        b += static_cast<int>(c & 0xFF);
-      }
-      Chroma(r, g, b, &u[static_cast<size_t>(row) * chromaWidth + x], &v[static_cast<size_t>(row) * chromaWidth + x]);
-    }
-  }
+  out->planes[0] = y;
+  out->planes[1] = y + luma;
+  out->planes[2] = y + luma + chroma;
+  out->picture = YuvPicture{{out->planes[0], out->planes[1], out->planes[2]}, {width, chromaWidth, chromaWidth}};
 }
 
 }  // namespace
@@ -82,7 +53,9 @@ struct VideoWriter::Pipeline {
       : encoder(created), width(pictureWidth), height(pictureHeight) {
     for (size_t i = 0; i < kPicturesInFlight; ++i) {
       freeRasters.Put(std::make_unique<RasterCopy>());
-      freeYuv.Put(std::make_unique<YuvBuffer>());
+      auto yuv = std::make_unique<YuvBuffer>();
+      Allocate(width, height, yuv.get());
+      freeYuv.Put(std::move(yuv));
     }
     converter = std::thread([this] { Convert(); });
     writer = std::thread([this] { Encode(); });
@@ -96,10 +69,9 @@ struct VideoWriter::Pipeline {
     writer.join();
   }
 
-  // Scales each new raster into the picture and converts it; repeats pass straight on.
+  // Scales each new raster into a picture in YUV; repeats pass straight on.
   void Convert() {
-    SharpScaler scaler;
-    std::vector<uint32_t> rgb(static_cast<size_t>(width) * height, 0);
+    YuvScaler scaler;
     PictureRect placed;
     int scaledWidth = 0;
     int scaledHeight = 0;
@@ -112,18 +84,17 @@ struct VideoWriter::Pipeline {
       }
       const RasterCopy& r = *step.picture;
       const bool moved = r.place.x != placed.x || r.place.y != placed.y || r.place.width != placed.width ||
-                         r.place.height != placed.height || r.raster.width != scaledWidth || r.raster.height != scaledHeight;
+                         r.place.height != placed.height || r.raster.width != scaledWidth ||
+                         r.raster.height != scaledHeight;
       if (moved) {
-        scaler.Configure(r.raster.width, r.raster.height, r.place.width, r.place.height, false);
-        std::fill(rgb.begin(), rgb.end(), 0);
+        scaler.Configure(r.raster.width, r.raster.height, r.place, width, height);
         placed = r.place;
         scaledWidth = r.raster.width;
         scaledHeight = r.raster.height;
       }
-      scaler.Scale(r.raster, nullptr, &rgb[static_cast<size_t>(r.place.y) * width + r.place.x], width);
-      freeRasters.Put(std::move(step.picture));
       std::unique_ptr<YuvBuffer> yuv = freeYuv.Take();
-      ConvertToYuv(rgb.data(), width, height, yuv.get());
+      scaler.Scale(r.raster, yuv->planes[0], yuv->planes[1], yuv->planes[2]);
+      freeRasters.Put(std::move(step.picture));
       pictures.Put(Step<YuvBuffer>{std::move(yuv), step.ptsUs, false});
     }
   }
@@ -170,7 +141,8 @@ VideoWriter::~VideoWriter() = default;
 
 bool VideoWriter::Open(const std::string& path, int width, int height, std::string* error) {
   using Create = VideoEncoder* (*)();
-  const auto create = reinterpret_cast<Create>(HostModuleEntry("unchained_video.so", "UnchainedCreateVideoEncoder", error));
+  const auto create =
+      reinterpret_cast<Create>(HostModuleEntry("unchained_video.so", "UnchainedCreateVideoEncoder", error));
   if (create == nullptr) return false;
   std::unique_ptr<VideoEncoder> encoder(create());
   if (!encoder->Open(path, width, height, error)) return false;
