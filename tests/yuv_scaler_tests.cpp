@@ -88,9 +88,12 @@ TEST_P(YuvScalerMatches, RgbThroughTheScaleWithinOneCodeValue) {
   std::vector<uint8_t> v(u.size());
   YuvScaler scaler;
   scaler.Configure(c.sourceWidth, c.sourceHeight, c.place, c.width, c.height);
-  // Another picture first, so that nothing kept from it may show in the next.
-  scaler.Scale(Picture(c.sourceWidth, c.sourceHeight, 99), y.data(), u.data(), v.data());
-  scaler.Scale(picture, y.data(), u.data(), v.data());
+  // Another picture first, so that nothing kept from it may show in the next; then the
+  // picture in two bands, the way the video makes them.
+  scaler.Scale(Picture(c.sourceWidth, c.sourceHeight, 99), y.data(), u.data(), v.data(), 0, c.height);
+  const int split = c.height / 3 & ~1;
+  scaler.Scale(picture, y.data(), u.data(), v.data(), split, c.height);
+  scaler.Scale(picture, y.data(), u.data(), v.data(), 0, split);
 
   for (int row = 0; row < c.height; ++row) {
     for (int x = 0; x < c.width; ++x) {

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr size_t kPicturesInFlight = 3;
+// Enough for the converter to run ahead while the encoder takes longer over some pictures.
+constexpr size_t kPicturesInFlight = 8;
 
 struct RasterCopy {
   IndexedPicture raster;
@@ -24,6 +25,14 @@ struct YuvBuffer {
   std::vector<uint8_t> bytes;
   uint8_t* planes[3] = {};
   YuvPicture picture;
+};
+
+// The lower half of a picture, for the thread that makes it beside the converter; without a
+// raster, the end.
+struct Band {
+  const RasterCopy* raster = nullptr;
+  YuvBuffer* yuv = nullptr;
+  bool moved = false;  // the raster's size or place differs from the last one's
 };
 
 // What goes down the pipeline: a picture (none: the last one again) or, with end set, the end.
@@ -58,6 +67,7 @@ struct VideoWriter::Pipeline {
       freeYuv.Put(std::move(yuv));
     }
     converter = std::thread([this] { Convert(); });
+    lowerConverter = std::thread([this] { ConvertLowerHalves(); });
     writer = std::thread([this] { Encode(); });
   }
   ~Pipeline() { Stop(); }
@@ -66,10 +76,12 @@ struct VideoWriter::Pipeline {
     if (!converter.joinable()) return;
     rasters.Put(Step<RasterCopy>{nullptr, 0, true});
     converter.join();
+    lowerConverter.join();
     writer.join();
   }
 
-  // Scales each new raster into a picture in YUV; repeats pass straight on.
+  // Scales each new raster into a picture in YUV, the upper half here and the lower beside
+  // it; repeats pass straight on.
   void Convert() {
     YuvScaler scaler;
     PictureRect placed;
@@ -79,24 +91,44 @@ struct VideoWriter::Pipeline {
       Step<RasterCopy> step = rasters.Take();
       if (step.end || step.picture == nullptr) {
         pictures.Put(Step<YuvBuffer>{nullptr, step.ptsUs, step.end});
-        if (step.end) return;
-        continue;
+        if (!step.end) continue;
+        lowerHalves.Put(Band{});
+        return;
       }
       const RasterCopy& r = *step.picture;
       const bool moved = r.place.x != placed.x || r.place.y != placed.y || r.place.width != placed.width ||
                          r.place.height != placed.height || r.raster.width != scaledWidth ||
                          r.raster.height != scaledHeight;
-      if (moved) {
-        scaler.Configure(r.raster.width, r.raster.height, r.place, width, height);
-        placed = r.place;
-        scaledWidth = r.raster.width;
-        scaledHeight = r.raster.height;
-      }
+      placed = r.place;
+      scaledWidth = r.raster.width;
+      scaledHeight = r.raster.height;
       std::unique_ptr<YuvBuffer> yuv = freeYuv.Take();
-      scaler.Scale(r.raster, yuv->planes[0], yuv->planes[1], yuv->planes[2]);
+      const Band band{&r, yuv.get(), moved};
+      lowerHalves.Put(band);
+      ScaleBand(&scaler, band, 0, Half());
+      lowerHalvesDone.Take();
       freeRasters.Put(std::move(step.picture));
       pictures.Put(Step<YuvBuffer>{std::move(yuv), step.ptsUs, false});
     }
+  }
+
+  void ConvertLowerHalves() {
+    YuvScaler scaler;
+    for (;;) {
+      const Band band = lowerHalves.Take();
+      if (band.raster == nullptr) return;
+      ScaleBand(&scaler, band, Half(), height);
+      lowerHalvesDone.Put(true);
+    }
+  }
+
+  // The first line of the lower half: even, so that each half has whole chroma rows.
+  int Half() const { return height / 2 & ~1; }
+
+  void ScaleBand(YuvScaler* scaler, const Band& band, int first, int last) const {
+    const RasterCopy& r = *band.raster;
+    if (band.moved) scaler->Configure(r.raster.width, r.raster.height, r.place, width, height);
+    scaler->Scale(r.raster, band.yuv->planes[0], band.yuv->planes[1], band.yuv->planes[2], first, last);
   }
 
   // Encodes each picture; after a failure the rest is only taken, so no stage waits forever.
@@ -130,9 +162,12 @@ struct VideoWriter::Pipeline {
   HandOver<std::unique_ptr<YuvBuffer>> freeYuv{kPicturesInFlight};
   HandOver<Step<RasterCopy>> rasters{kPicturesInFlight};
   HandOver<Step<YuvBuffer>> pictures{kPicturesInFlight};
+  HandOver<Band> lowerHalves{1};
+  HandOver<bool> lowerHalvesDone{1};
   std::mutex failureMutex;
   std::string failure;
   std::thread converter;
+  std::thread lowerConverter;
   std::thread writer;
 };
 

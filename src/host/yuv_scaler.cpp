@@ -167,13 +167,13 @@ void YuvScaler::WriteChroma(uint8_t* u, uint8_t* v) {
   }
 }
 
-void YuvScaler::Scale(const IndexedPicture& source, uint8_t* y, uint8_t* u, uint8_t* v) {
+void YuvScaler::Scale(const IndexedPicture& source, uint8_t* y, uint8_t* u, uint8_t* v, int first, int last) {
   LookUpColours(source);
   for (WideRow& w : wide) w.first = w.last = -1;
   const size_t chromaWidth = sumU.size();
   const size_t lumaWidth = static_cast<size_t>(width);
   const int lines = height;
-  for (int line = 0; line < lines; ++line) {
+  for (int line = first; line < last; ++line) {
     const Row& row = PictureRow(source, line);
     WriteLuma(row, y + static_cast<size_t>(line) * lumaWidth);
     AddChroma(row);

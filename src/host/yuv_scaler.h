@@ -15,9 +15,10 @@ class YuvScaler {
  public:
   // Pictures of width x height with the source at place; the rest of them is black.
   void Configure(int sourceWidth, int sourceHeight, const PictureRect& place, int width, int height);
-  // source: of the configured size. Writes the Y plane (width bytes a row) and the U and V
-  // planes (half the width and height, rounded up).
-  void Scale(const IndexedPicture& source, uint8_t* y, uint8_t* u, uint8_t* v);
+  // source: of the configured size. Writes lines [first, last) of the Y plane (width bytes a
+  // row) and their rows of the U and V planes (half the width and height, rounded up); first
+  // is even, so that pictures can be made in bands side by side. The planes start at y, u, v.
+  void Scale(const IndexedPicture& source, uint8_t* y, uint8_t* u, uint8_t* v, int first, int last);
 
  private:
   struct ColumnBlend {
