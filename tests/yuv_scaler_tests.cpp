@@ -20,8 +20,9 @@ double LumaOf(double r, double g, double b) { return 16 + 219 * (0.299 * r + 0.5
 double BlueOf(double r, double g, double b) { return 128 + 224 * (-0.168736 * r - 0.331264 * g + 0.5 * b) / 255; }
 double RedOf(double r, double g, double b) { return 128 + 224 * (0.5 * r - 0.418688 * g - 0.081312 * b) / 255; }
 
-// Pseudo-random pictures: rows in pairs of equal indices, as double-scanned lines are, and
-// three DAC states, one of them changed in mid-frame between the two lines of a pair.
+// Pseudo-random pictures: runs of equal indices, rows in pairs of equal indices, as
+// double-scanned lines are, and three DAC states, one of them changed in mid-frame between
+// the two lines of a pair.
 IndexedPicture Picture(int width, int height, uint32_t seed) {
   IndexedPicture p;
   p.width = width;
@@ -30,7 +31,10 @@ IndexedPicture Picture(int width, int height, uint32_t seed) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const size_t above = static_cast<size_t>(y - 1) * width + x;
-      p.pixels.push_back(y % 2 == 1 ? p.pixels[above] : static_cast<uint8_t>(next() % 7 == 0 ? 255 : next() & 0x3F));
+      const bool run = x > 0 && next() % 4 != 0;  // runs of one colour, as flat shading makes
+      p.pixels.push_back(y % 2 == 1 ? p.pixels[above]
+                         : run      ? p.pixels.back()
+                                    : static_cast<uint8_t>(next() % 7 == 0 ? 255 : next() & 0x3F));
     }
   }
   for (int palette = 0; palette < 3; ++palette) {
