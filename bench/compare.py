@@ -3,7 +3,7 @@
 video export against ffmpeg alone on the same frames and settings, and the window's CPU in
 each scene against a DOS emulator running a trivial page-flip loop on the same display.
 
-Usage: bench/compare.py [--runs N] [--window-seconds S] [--skip-window] [--skip-video]
+Usage: bench/compare.py [--runs N] [--window-seconds S] [--window-runs N] [--skip-window] [--skip-video]
 Needs the Release build in build/, Xvfb and ffmpeg (tools/install-deps); installs Debian's
 dosbox and nasm when they are missing (the emulator comparison only)."""
 import argparse
@@ -74,9 +74,16 @@ def video(runs, scratch):
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """Time the process's threads have spent on a processor, to the nanosecond (the clock
+    ticks of /proc/PID/stat are too coarse for a few seconds at a few per cent)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except FileNotFoundError:  # a thread that has just ended
+            pass
+    return total / 1e9
 
 
 def cpu_share(command, env, settle, seconds, cwd=None):
@@ -131,7 +138,14 @@ def scenes(scratch):
     return order
 
 
-def window(seconds, scratch):
+def median_share(runs, command, env, settle, seconds, cwd=None):
+    """The median of runs measurements: the host's own load comes and goes."""
+    shares = [cpu_share(command, env, settle, seconds, cwd) for _ in range(runs)]
+    shares = [s for s in shares if not math.isnan(s)]
+    return statistics.median(shares) if shares else float("nan")
+
+
+def window(seconds, runs, scratch):
     ensure_dos_tools()
     flip = os.path.join(scratch, "FLIP.COM")
     subprocess.run(["nasm", "-f", "bin", "-o", flip, os.path.join(HERE, "dos", "flip.asm")], check=True)
@@ -150,13 +164,14 @@ def window(seconds, scratch):
         env = {**os.environ, "DISPLAY": display, "SDL_AUDIODRIVER": "dummy"}
         dos = float("nan")
         for _ in range(3):  # it has been seen to quit at start on a loaded machine: try again
-            dos = cpu_share(["dosbox", "-conf", conf, "-c", f"mount c {scratch}", "-c", "c:", "-c", "FLIP.COM"],
-                            env, 3, seconds)
+            dos = median_share(runs, ["dosbox", "-conf", conf, "-c", f"mount c {scratch}", "-c", "c:", "-c", "FLIP.COM"],
+                               env, 3, seconds)
             if not math.isnan(dos):
                 break
         rows = []
         for scene, seek in scenes(scratch):
-            share = cpu_share([BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2 + 2 * seek, seconds, cwd=scratch)
+            share = median_share(runs, [BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2 + 2 * seek, seconds,
+                                 cwd=scratch)
             rows.append((scene, share))
         return dos, rows
     finally:
@@ -168,6 +183,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--window-seconds", type=float, default=4)
+    parser.add_argument("--window-runs", type=int, default=3)
     parser.add_argument("--skip-window", action="store_true")
     parser.add_argument("--skip-video", action="store_true")
     args = parser.parse_args()
@@ -184,7 +200,7 @@ def main():
             ours, alone = video(min(args.runs, 3), scratch)
             rows.append(("--video, whole show", f"{ours:.2f} s", f"{ours / alone:.2f}x ffmpeg alone ({alone:.2f} s)"))
         if not args.skip_window:
-            dos, scenes_cpu = window(args.window_seconds, scratch)
+            dos, scenes_cpu = window(args.window_seconds, args.window_runs, scratch)
             rows.append(("DOS emulator page flip", f"{100 * dos:.1f}% of a core", f"cycles {DOS_CYCLES}"))
             for scene, share in scenes_cpu:
                 rows.append((f"window --scale 2, {scene}", f"{100 * share:.1f}% of a core", f"{share / dos:.2f}x the emulator"))

@@ -29,6 +29,24 @@ TEST(FrameLogTest, Fnv1a64MatchesThePublishedValues) {
   EXPECT_EQ(Fnv1a64(Bytes("foobar")), 0x85944171f73967e8ull);
 }
 
+TEST(FrameLogTest, HashingSeveralAtOnceGivesEachItsOwnHash) {
+  // Lengths that differ inside a group of four, groups cut short, empty inputs.
+  const std::vector<std::vector<size_t>> groups = {
+      {}, {3}, {0, 0, 0, 0}, {64000, 64000, 64000, 64000}, {5, 1, 9, 2, 7}, {153600, 64000, 0, 17, 64000, 4, 3}};
+  for (const std::vector<size_t>& lengths : groups) {
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<std::span<const uint8_t>> inputs;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      std::vector<uint8_t>& bytes = data.emplace_back(lengths[i]);
+      for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<uint8_t>(k * 7 + i * 31 + (k >> 8));
+    }
+    for (const std::vector<uint8_t>& bytes : data) inputs.emplace_back(bytes);
+    std::vector<uint64_t> hashes(lengths.size(), 0);
+    Fnv1a64Each(inputs, hashes.data());
+    for (size_t i = 0; i < lengths.size(); ++i) EXPECT_EQ(hashes[i], Fnv1a64(inputs[i])) << "input " << i << " of " << lengths.size();
+  }
+}
+
 TEST(FrameLogTest, FrameLineIsExact) {
   const uint8_t image[6] = {0, 1, 2, 3, 4, 5};
   uint8_t dac[768];

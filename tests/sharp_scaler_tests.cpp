@@ -31,7 +31,7 @@ std::vector<uint32_t> Scaled(const IndexedPicture& picture, int width, int heigh
   SharpScaler scaler;
   scaler.Configure(picture.width, picture.height, width, height, nearest);
   std::vector<uint32_t> out(static_cast<size_t>(pitch) * height, 0xDEADBEEF);
-  scaler.Scale(picture, nullptr, out.data(), pitch);
+  scaler.Scale(picture.View(), nullptr, out.data(), pitch);
   return out;
 }
 
@@ -84,32 +84,20 @@ TEST(SharpScaler, FractionalScalesBlendOnlyNeighboursAtTheirEdges) {
 TEST(SharpScaler, OnlyRowsThatChangedAreScaledAgain) {
   SharpScaler scaler;
   scaler.Configure(4, 3, 8, 6, false);
-  const IndexedPicture before = Indexed();
+  IndexedPicture picture = Indexed();
   std::vector<uint32_t> out(48, 0);
-  EXPECT_EQ(scaler.Scale(before, nullptr, out.data(), 8).last, 6);
-  IndexedPicture after = before;
-  after.pixels[4 * 1 + 2] = 200;  // one pixel of the middle row
+  EXPECT_EQ(scaler.Scale(picture.View(), nullptr, out.data(), 8).last, 6);
+  picture.pixels[4 * 1 + 2] = 200;  // one pixel of the middle row
   std::fill(out.begin(), out.end(), 0xDEADBEEF);
-  const SharpScaler::Rows rows = scaler.Scale(after, &before, out.data(), 8);
+  const std::vector<bool> middle{false, true, false};
+  const SharpScaler::Rows rows = scaler.Scale(picture.View(), &middle, out.data(), 8);
   EXPECT_EQ(rows.first, 2);
   EXPECT_EQ(rows.last, 4);
   EXPECT_EQ(out[0], 0xDEADBEEFu) << "unchanged rows are left alone";
+  EXPECT_EQ(out[6 * 8 - 1], 0xDEADBEEFu);
   EXPECT_EQ(out[2 * 8 + 4], Colour(200));
-  std::vector<uint32_t> same(48, 0);
-  EXPECT_EQ(scaler.Scale(after, &after, same.data(), 8).last, 0);
-
-  // The same indices in other colours: the rows that use the new palette change, even when
-  // the new palette holds the old colours under another number.
-  IndexedPicture recoloured = after;
-  recoloured.palettes.insert(recoloured.palettes.end(), after.palettes.begin(), after.palettes.end());
-  recoloured.rowPalettes = {1, 1, 1};
-  EXPECT_EQ(scaler.Scale(recoloured, &after, same.data(), 8).last, 0) << "the same colours";
-  recoloured.palettes[256 + 8] = 0x0000FF;  // index 8, in the last row
-  std::fill(out.begin(), out.end(), 0xDEADBEEF);
-  const SharpScaler::Rows recolouredRows = scaler.Scale(recoloured, &after, out.data(), 8);
-  EXPECT_EQ(recolouredRows.first, 4);
-  EXPECT_EQ(recolouredRows.last, 6);
-  EXPECT_EQ(out[4 * 8], 0x0000FFu);
+  const std::vector<bool> none(3, false);
+  EXPECT_EQ(scaler.Scale(picture.View(), &none, out.data(), 8).last, 0);
 }
 
 TEST(SharpScaler, EachRowIsShownInItsOwnColours) {

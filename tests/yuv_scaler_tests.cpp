@@ -61,6 +61,7 @@ class YuvScalerMatches : public testing::TestWithParam<Case> {};
 TEST_P(YuvScalerMatches, RgbThroughTheScaleWithinOneCodeValue) {
   const Case c = GetParam();
   const IndexedPicture picture = Picture(c.sourceWidth, c.sourceHeight, 12345);
+  const PictureView view = picture.View();
   // The reference: each pixel's RGB through the scale's taps in real numbers (black around
   // the place), then the formulas.
   const std::vector<SharpScaler::Tap> columns = SharpScaler::Taps(c.sourceWidth, c.place.width, false);
@@ -77,7 +78,7 @@ TEST_P(YuvScalerMatches, RgbThroughTheScaleWithinOneCodeValue) {
             (dy == 0 ? 256.0 - down.weight : down.weight) * (dx == 0 ? 256.0 - across.weight : across.weight) / 65536;
         const int sx = std::min(across.index + dx, c.sourceWidth - 1),
                   sy = std::min(down.index + dy, c.sourceHeight - 1);
-        const uint32_t colour = picture.RowColours(sy)[picture.Row(sy)[sx]];
+        const uint32_t colour = view.RowColours(sy)[view.Row(sy)[sx]];
         for (int k = 0; k < 3; ++k)
           rgb[static_cast<size_t>(k)] += weight * static_cast<double>(colour >> (16 - 8 * k) & 0xFF);
       }

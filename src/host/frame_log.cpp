@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint64_t FnvOffsetBasis = 14695981039346656037ull;
 constexpr uint64_t FnvPrime = 1099511628211ull;
 constexpr size_t FlushBytes = 1 << 20;
 
@@ -60,12 +59,32 @@ void AppendJsonString(std::string* out, std::string_view text) {
 
 }  // namespace
 
-uint64_t Fnv1a64(std::span<const uint8_t> bytes) {
-  uint64_t hash = FnvOffsetBasis;
+uint64_t Fnv1a64(std::span<const uint8_t> bytes, uint64_t from) {
+  uint64_t hash = from;
   for (const uint8_t byte : bytes) {
     hash = (hash ^ byte) * FnvPrime;
   }
   return hash;
+}
+
+void Fnv1a64Each(std::span<const std::span<const uint8_t>> inputs, uint64_t* hashes) {
+  size_t i = 0;
+  for (; i + 4 <= inputs.size(); i += 4) {
+    const std::span<const uint8_t>* in = &inputs[i];
+    const size_t common = std::min({in[0].size(), in[1].size(), in[2].size(), in[3].size()});
+    uint64_t h0 = FnvOffsetBasis, h1 = FnvOffsetBasis, h2 = FnvOffsetBasis, h3 = FnvOffsetBasis;
+    for (size_t k = 0; k < common; ++k) {
+      h0 = (h0 ^ in[0][k]) * FnvPrime;
+      h1 = (h1 ^ in[1][k]) * FnvPrime;
+      h2 = (h2 ^ in[2][k]) * FnvPrime;
+      h3 = (h3 ^ in[3][k]) * FnvPrime;
+    }
+    hashes[i] = Fnv1a64(in[0].subspan(common), h0);
+    hashes[i + 1] = Fnv1a64(in[1].subspan(common), h1);
+    hashes[i + 2] = Fnv1a64(in[2].subspan(common), h2);
+    hashes[i + 3] = Fnv1a64(in[3].subspan(common), h3);
+  }
+  for (; i < inputs.size(); ++i) hashes[i] = Fnv1a64(inputs[i]);
 }
 
 FrameLogLine FrameLogLineOf(const Frame& frame, std::string_view scene, uint32_t sceneFrame) {
@@ -216,8 +235,16 @@ bool FrameLog::Open(const std::string& path, std::string* openError) {
       for (;;) {
         Writer::Batch batch = hasher.toHash.Take();
         const bool end = batch.front()->end;
+        const auto unhashed = [](const Entry& e) { return !e.end && !e.imageHash && !e.lastImage; };
+        std::vector<std::span<const uint8_t>> images;
         for (const std::unique_ptr<Entry>& entry : batch) {
-          if (!entry->end && !entry->imageHash && !entry->lastImage) entry->imageHash = Fnv1a64(entry->image);
+          if (unhashed(*entry)) images.push_back(entry->image);
+        }
+        std::array<uint64_t, Writer::kLinesPerBatch> hashes;
+        Fnv1a64Each(images, hashes.data());
+        size_t next = 0;
+        for (const std::unique_ptr<Entry>& entry : batch) {
+          if (unhashed(*entry)) entry->imageHash = hashes[next++];
         }
         hasher.hashed.Put(std::move(batch));
         if (end) return;

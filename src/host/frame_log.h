@@ -16,8 +16,12 @@
 #include "platform/frame.h"
 #include "platform/machine.h"
 
-// 64-bit FNV-1a.
-uint64_t Fnv1a64(std::span<const uint8_t> bytes);
+// 64-bit FNV-1a, from the offset basis or from where an earlier call left the hash.
+inline constexpr uint64_t FnvOffsetBasis = 14695981039346656037ull;
+uint64_t Fnv1a64(std::span<const uint8_t> bytes, uint64_t from = FnvOffsetBasis);
+// Each of inputs hashed as Fnv1a64 would, into hashes[i]; four chains run side by side,
+// which keeps the multiplier busy where one chain waits on each product.
+void Fnv1a64Each(std::span<const std::span<const uint8_t>> inputs, uint64_t* hashes);
 
 struct FrameLogLine {
   uint64_t frame = 0;

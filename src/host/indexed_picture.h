@@ -1,5 +1,5 @@
-// A frame's raster as the hosts keep it: DAC indices, rows packed, and each row's 256
-// colours as that line was scanned, so a DAC change in mid-frame shows from the line after it.
+// Palette-indexed pictures as the hosts read them: DAC indices, and each row's 256 colours
+// as that line was scanned, so a DAC change in mid-frame shows from the line after it.
 #pragma once
 
 #include <cstdint>
@@ -7,22 +7,32 @@
 
 #include "platform/frame.h"
 
-struct IndexedPicture {
+// A picture where it lies: rows stride pixels apart, each with its colours.
+struct PictureView {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;
-  std::vector<uint32_t> palettes;     // 256 colours (0x00RRGGBB) each
-  std::vector<uint16_t> rowPalettes;  // per row, which of palettes
+  int stride = 0;
+  const uint8_t* pixels = nullptr;
+  const uint32_t* palettes = nullptr;     // 256 colours (0x00RRGGBB) each
+  const uint16_t* rowPalettes = nullptr;  // per row, which of palettes
 
-  // The frame's raster and the colours of its lines.
-  void CopyFrom(const Frame& frame);
-  const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
-  const uint32_t* RowColours(int y) const {
-    return palettes.data() + 256 * static_cast<size_t>(rowPalettes[static_cast<size_t>(y)]);
-  }
+  // A frame's raster, in the frame's own buffers.
+  static PictureView Of(const Frame& frame);
+  const uint8_t* Row(int y) const { return pixels + static_cast<size_t>(y) * stride; }
+  const uint32_t* RowColours(int y) const { return palettes + 256 * static_cast<size_t>(rowPalettes[y]); }
   // Row y as 0x00RRGGBB pixels.
   void RowRgb(int y, uint32_t* out) const;
 };
 
-// Per row of now, whether it differs from the same row of before (all rows when the sizes differ).
-std::vector<bool> ChangedRows(const IndexedPicture& now, const IndexedPicture& before);
+// A copy of a frame's raster, rows packed.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  std::vector<uint32_t> palettes;
+  std::vector<uint16_t> rowPalettes;
+
+  // The frame's raster and the colours of its lines.
+  void CopyFrom(const Frame& frame);
+  PictureView View() const { return {width, height, width, pixels.data(), palettes.data(), rowPalettes.data()}; }
+};

@@ -98,7 +98,7 @@ void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, uint3
   for (const ColumnBlend& b : columnBlends) out[b.column] = Blend(row[b.index], row[b.index + 1], b.weight);
 }
 
-const uint32_t* SharpScaler::Widened(const IndexedPicture& source, int row, int keep, uint32_t* into) {
+const uint32_t* SharpScaler::Widened(const PictureView& source, int row, int keep, uint32_t* into) {
   for (const WideRow& w : wide) {
     if (w.row == row) return w.at;
   }
@@ -110,32 +110,33 @@ const uint32_t* SharpScaler::Widened(const IndexedPicture& source, int row, int 
   return out;
 }
 
-void SharpScaler::FindRepeatedRows(const IndexedPicture& source) {
-  firstOfRun.resize(static_cast<size_t>(sourceHeight));
-  for (int y = 0; y < sourceHeight; ++y) {
-    const bool repeat = y > 0 &&
-                        source.rowPalettes[static_cast<size_t>(y)] == source.rowPalettes[static_cast<size_t>(y) - 1] &&
-                        std::memcmp(source.Row(y), source.Row(y - 1), static_cast<size_t>(sourceWidth)) == 0;
-    firstOfRun[static_cast<size_t>(y)] = repeat ? firstOfRun[static_cast<size_t>(y) - 1] : y;
-  }
+int SharpScaler::FirstOfRun(const PictureView& source, int y) {
+  const auto same = [&](int a, int b) {
+    return source.rowPalettes[a] == source.rowPalettes[b] &&
+           std::memcmp(source.Row(a), source.Row(b), static_cast<size_t>(sourceWidth)) == 0;
+  };
+  int start = y;
+  while (start > 0 && firstOfRun[static_cast<size_t>(start)] < 0 && same(start, start - 1)) --start;
+  const int first = firstOfRun[static_cast<size_t>(start)] >= 0 ? firstOfRun[static_cast<size_t>(start)] : start;
+  for (int k = start; k <= y; ++k) firstOfRun[static_cast<size_t>(k)] = first;
+  return first;
 }
 
-SharpScaler::Rows SharpScaler::Scale(const IndexedPicture& source, const IndexedPicture* previous,
+SharpScaler::Rows SharpScaler::Scale(const PictureView& source, const std::vector<bool>* changedRows,
                                      uint32_t* destination, int pitch) {
-  const std::vector<bool> changed =
-      previous != nullptr ? ChangedRows(source, *previous) : std::vector<bool>(static_cast<size_t>(sourceHeight), true);
-  FindRepeatedRows(source);
+  const auto changed = [changedRows](int row) { return changedRows == nullptr || (*changedRows)[static_cast<size_t>(row)]; };
+  firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
   for (WideRow& w : wide) w.row = -1;
   Rows written{static_cast<int>(rows.size()), 0};
   const size_t width = columns.size();
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
     const Tap& r = rows[y];
     const int next = std::min(r.index + 1, sourceHeight - 1);
-    if (!changed[static_cast<size_t>(r.index)] && (r.weight == 0 || !changed[static_cast<size_t>(next)])) continue;
+    if (!changed(r.index) && (r.weight == 0 || !changed(next))) continue;
     written.first = std::min(written.first, static_cast<int>(y));
     written.last = static_cast<int>(y) + 1;
-    const int upperRow = firstOfRun[static_cast<size_t>(r.index)];
-    const int lowerRow = firstOfRun[static_cast<size_t>(next)];
+    const int upperRow = FirstOfRun(source, r.index);
+    const int lowerRow = FirstOfRun(source, next);
     if (r.weight == 0 || lowerRow == upperRow) {
       const uint32_t* upper = Widened(source, upperRow, lowerRow, destination);
       if (upper != destination) std::memcpy(destination, upper, width * sizeof(uint32_t));

@@ -13,14 +13,15 @@ class SharpScaler {
  public:
   // Prepares the column and row tables for a source and destination size.
   void Configure(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool nearest);
-  // source: of the configured size; destination rows are pitch pixels apart. With previous
-  // (the source last scaled into the same destination), only the rows that changed are
-  // scaled again. Returns the destination rows written, [first, last).
+  // source: of the configured size; destination rows are pitch pixels apart. With changed
+  // (per source row, whether it differs from the source last scaled into the same
+  // destination), only the rows that changed are scaled again. Returns the destination rows
+  // written, [first, last).
   struct Rows {
     int first = 0;
     int last = 0;
   };
-  Rows Scale(const IndexedPicture& source, const IndexedPicture* previous, uint32_t* destination, int pitch);
+  Rows Scale(const PictureView& source, const std::vector<bool>* changed, uint32_t* destination, int pitch);
 
   // Where each destination pixel (or row) takes its colour from: one source pixel (or row),
   // or a blend of it and the next; shared by every scaler of the picture.
@@ -46,9 +47,10 @@ class SharpScaler {
   void ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out);
   // Source row row widened: one of the two kept, else scaled into into (a destination row)
   // or, without one, into the scratch row of the one not holding keep.
-  const uint32_t* Widened(const IndexedPicture& source, int row, int keep, uint32_t* into);
-  // Per source row, the first of the run of equal rows it belongs to (double-scanned lines).
-  void FindRepeatedRows(const IndexedPicture& source);
+  const uint32_t* Widened(const PictureView& source, int row, int keep, uint32_t* into);
+  // The first of the run of equal rows source row y belongs to (double-scanned lines),
+  // worked out for the rows that are scaled only.
+  int FirstOfRun(const PictureView& source, int y);
 
   int sourceWidth = 0;
   int sourceHeight = 0;
@@ -57,6 +59,6 @@ class SharpScaler {
   int wholeFactor = 0;                    // every source pixel makes this many columns (0: not so)
   std::vector<uint32_t> rowColours;       // the source row being scaled, looked up
   std::vector<Tap> rows;
-  std::vector<int> firstOfRun;
+  std::vector<int> firstOfRun;  // per source row, once known; -1 before
   WideRow wide[2];
 };

@@ -1,26 +1,28 @@
 // The SDL window. The show runs on its own thread and keeps virtual time in step with
 // the wall clock by sleeping at each frame; the main thread owns the window, turns host
-// keys into scan codes and presents the newest complete frame.
+// keys into scan codes and presents each new frame.
 #include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "host/headless_host.h"
-#include "host/indexed_picture.h"
 #include "host/picture_fit.h"
 #include "host/png_writer.h"
 #include "host/sdl_keyboard.h"
-#include "host/sharp_scaler.h"
 #include "host/stop_signals.h"
+#include "host/window_painter.h"
 #include "host/window.h"
 #include "platform/keyboard_controller.h"
 #include "video/video_modes.h"
@@ -32,6 +34,10 @@ constexpr uint64_t kStallNs = 250'000'000;  // further behind than this, the sho
 // when its moment comes and only the flip is left.
 constexpr uint64_t kLeadNs = 16'000'000;
 constexpr uint64_t kIdleStepNs = 10'000'000;
+// How long a frame waits for the window to show the one before, before the show goes on without it.
+constexpr auto kShowWait = std::chrono::milliseconds(100);
+// How often the window looks at its events while no frame comes.
+constexpr auto kEventPoll = std::chrono::milliseconds(10);
 
 uint64_t WallNs() {
   timespec ts{};
@@ -45,17 +51,12 @@ void SleepUntil(uint64_t wallNs) {
   }
 }
 
-// A frame as the window needs it.
-struct Picture {
-  IndexedPicture raster;
-  int activeWidth = 1;
-  int activeHeight = 1;
+// F12's picture: a frame's image at the mode's own size, and its colours.
+struct Screenshot {
   std::vector<uint8_t> image;
-  int imageWidth = 0;
-  int imageHeight = 0;
+  int width = 0;
+  int height = 0;
   uint8_t dac[768] = {};
-  std::string scene;
-  uint64_t idealWallNs = 0;
 };
 
 struct HostKey {
@@ -63,27 +64,48 @@ struct HostKey {
   bool release = false;
 };
 
-// What the two threads hand each other.
+// A frame drawn on the canvas, waiting for its moment to be shown.
+struct DrawnFrame {
+  PictureRect changed;  // the canvas area drawn
+  int width = 0;        // the raster's size and its active area's, for a one-to-one canvas
+  int height = 0;
+  int activeWidth = 1;
+  int activeHeight = 1;
+  std::string scene;
+  uint64_t idealWallNs = 0;
+};
+
+// What the two threads hand each other. The machine draws each new frame on the canvas the
+// window lends it, where the frame's buffers are, and the window shows it; the machine
+// waits to draw the next until the last is on screen.
 struct Mailbox {
   std::mutex mutex;
-  Picture newest;
-  bool fresh = false;
+  std::condition_variable changed;  // drawn, shown, lent, the machine finished
+  Canvas canvas;
+  bool canvasLent = false;          // the machine may draw (on the canvas, or one to one)
+  bool paintEverything = true;      // the canvas is new or was cleared
+  bool drawing = false;
+  std::optional<DrawnFrame> drawn;  // on the canvas, not yet shown
+  bool screenshotWanted = false;    // F12: the next frame goes to a file too
+  std::optional<Screenshot> screenshot;
+  bool machineFinished = false;
   uint64_t published = 0;
   std::vector<HostKey> keys;
   std::atomic<bool> dismissed{false};  // the window closed, or a key on the closing page
   std::atomic<bool> showEnded{false};  // the program has ended; its closing page is up
 };
 
-// Everything the headless host records, plus pacing and publishing frames to the window.
+// Everything the headless host records, plus pacing and drawing frames for the window.
 class WindowHost : public HeadlessHost {
  public:
-  WindowHost(const HostOptions& hostOptions, Mailbox& box, Uint32 event)
-      : HeadlessHost(hostOptions), mailbox(box), frameEvent(event), seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"),
-        fromScene(hostOptions.fromScene) {}
+  WindowHost(const HostOptions& hostOptions, Mailbox& box)
+      : HeadlessHost(hostOptions), mailbox(box), painter(hostOptions.nearestFilter),
+        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene) {}
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
   void ProgramEnded() { programEnded = true; }
+  const WindowPainter& Painter() const { return painter; }
 
   void OnScene(std::string_view name) override {
     HeadlessHost::OnScene(name);
@@ -94,7 +116,7 @@ class WindowHost : public HeadlessHost {
     if (!programEnded) HeadlessHost::OnFrame(frame);  // the closing page's frames are not the show's
     if (seeking) return;
     const uint64_t ideal = Pace(frame.timeNs);
-    Publish(frame, ideal);
+    Draw(frame, ideal);
     TakeKeys();
   }
 
@@ -111,29 +133,38 @@ class WindowHost : public HeadlessHost {
     return ideal;
   }
 
-  void Publish(const Frame& frame, uint64_t ideal) {
-    // A picture that did not change needs no presenting: the window still shows it.
+  void Draw(const Frame& frame, uint64_t ideal) {
     const bool sceneChanged = lastScene != MachineScene();
-    if (frame.unchanged && !sceneChanged) return;
+    std::unique_lock<std::mutex> lock(mailbox.mutex);
+    // A picture that did not change needs no drawing: the window still shows it.
+    if (frame.unchanged && !sceneChanged && !mailbox.screenshotWanted && !mailbox.paintEverything && !behind) return;
     lastScene = std::string(MachineScene());
-    {
-      std::lock_guard<std::mutex> lock(mailbox.mutex);
-      Picture& p = mailbox.newest;
-      p.raster.CopyFrom(frame);
-      p.activeWidth = std::max(1, frame.activeWidth);
-      p.activeHeight = std::max(1, frame.activeHeight);
-      p.imageWidth = frame.imageWidth;
-      p.imageHeight = frame.imageHeight;
-      p.image.assign(frame.image, frame.image + static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
-      std::copy(std::begin(frame.dac), std::end(frame.dac), p.dac);
-      p.scene = std::string(MachineScene());
-      p.idealWallNs = ideal;
-      mailbox.fresh = true;
-      ++mailbox.published;
-    }
-    SDL_Event event{};
-    event.type = frameEvent;
-    SDL_PushEvent(&event);
+    if (mailbox.screenshotWanted && frame.image != nullptr) TakeScreenshot(frame);
+    // The last frame must be on screen before this one is drawn over it; a window that
+    // does not show it in time misses this one, and the show goes on.
+    behind = !mailbox.changed.wait_for(lock, kShowWait, [&] { return !mailbox.drawn; }) || !mailbox.canvasLent;
+    if (behind) return;
+    const Canvas canvas = mailbox.canvas;
+    const bool everything = mailbox.paintEverything;
+    mailbox.paintEverything = false;
+    mailbox.drawing = true;
+    lock.unlock();
+    DrawnFrame drawn{painter.Paint(frame, canvas, everything), frame.rasterWidth, frame.rasterHeight,
+                     std::max(1, frame.activeWidth), std::max(1, frame.activeHeight), lastScene, ideal};
+    lock.lock();
+    mailbox.drawing = false;
+    mailbox.drawn = std::move(drawn);
+    ++mailbox.published;
+    mailbox.changed.notify_all();
+  }
+
+  void TakeScreenshot(const Frame& frame) {
+    Screenshot& shot = mailbox.screenshot.emplace();
+    shot.width = frame.imageWidth;
+    shot.height = frame.imageHeight;
+    shot.image.assign(frame.image, frame.image + static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
+    std::copy(std::begin(frame.dac), std::end(frame.dac), shot.dac);
+    mailbox.screenshotWanted = false;
   }
 
   void TakeKeys() {
@@ -148,9 +179,10 @@ class WindowHost : public HeadlessHost {
   }
 
   Mailbox& mailbox;
-  Uint32 frameEvent;
+  WindowPainter painter;
   bool seeking;
   bool programEnded = false;
+  bool behind = false;  // the last frame that changed was not drawn
   std::string fromScene;
   bool based = false;
   uint64_t wallBase = 0;
@@ -158,47 +190,58 @@ class WindowHost : public HeadlessHost {
   std::string lastScene;
 };
 
-// The window, its textures and the presentation statistics; main thread only.
+// The window, its canvas and textures, and the presentation statistics; main thread only.
 class Presenter {
  public:
-  Presenter(SDL_Window* w, SDL_Renderer* r, bool nearest) : window(w), renderer(r), nearestFilter(nearest) {}
+  Presenter(SDL_Window* w, SDL_Renderer* r, const WindowPainter& p, bool nearest)
+      : window(w), renderer(r), painter(p), nearestFilter(nearest) {}
   ~Presenter() {
     if (source != nullptr) SDL_DestroyTexture(source);
     if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
   }
 
-  // After the window was uncovered or resized: the whole picture again, at once.
-  void Repaint(const Picture& p) {
-    if (p.raster.pixels.empty()) return;
-    scaledFor = Geometry{};
-    if (renderer != nullptr) {
-      if (DrawWithRenderer(p)) SDL_RenderPresent(renderer);
-    } else if (DrawOnSurface(p, nullptr)) {
-      SDL_UpdateWindowSurface(window);
+  // Lends the machine a canvas for the window as it is now (at the start, and after it was
+  // resized or uncovered): everything is drawn again on it.
+  void Lend(Mailbox& mailbox) {
+    std::unique_lock<std::mutex> lock(mailbox.mutex);
+    if (!Reclaim(mailbox, lock)) return;
+    Canvas canvas;
+    if (renderer == nullptr) {
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return;
+      canvas = Canvas{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
     }
+    mailbox.canvas = canvas;
+    mailbox.canvasLent = true;
+    mailbox.paintEverything = true;
   }
 
-  // before: the picture shown last, which the surface holds.
-  void Show(const Picture& p, const Picture& before) {
-    if (renderer != nullptr) {
-      if (!DrawWithRenderer(p)) return;
-    } else if (!DrawOnSurface(p, &before.raster)) {
-      return;
-    }
+  // Takes the canvas back before the window changes under it; a frame drawn on it is dropped.
+  static bool Reclaim(Mailbox& mailbox, std::unique_lock<std::mutex>& lock) {
+    if (!mailbox.changed.wait_for(lock, kShowWait, [&] { return !mailbox.drawing; })) return false;
+    mailbox.canvasLent = false;
+    mailbox.drawn.reset();
+    mailbox.changed.notify_all();
+    return true;
+  }
+
+  void Show(const DrawnFrame& f) {
+    if (renderer != nullptr && !DrawWithRenderer(f)) return;
     // The flip itself takes time (a copy to the X server without a graphics card): start it
     // that much early so that it completes at the frame's moment.
-    SleepUntil(p.idealWallNs - std::min(flipNs, p.idealWallNs));
+    SleepUntil(f.idealWallNs - std::min(flipNs, f.idealWallNs));
     const uint64_t flipStart = WallNs();
     if (renderer != nullptr) {
       SDL_RenderPresent(renderer);
-    } else if (changedRect.h > 0) {
-      SDL_UpdateWindowSurfaceRects(window, &changedRect, 1);
+    } else if (f.changed.height > 0) {
+      const SDL_Rect rect{f.changed.x, f.changed.y, f.changed.width, f.changed.height};
+      SDL_UpdateWindowSurfaceRects(window, &rect, 1);
     }
     const uint64_t flipEnd = WallNs();
     flipNs = (7 * flipNs + (flipEnd - flipStart)) / 8;
-    offsetsNs.push_back(static_cast<int64_t>(flipEnd) - static_cast<int64_t>(p.idealWallNs));
-    if (p.scene != title) {
-      title = p.scene;
+    offsetsNs.push_back(static_cast<int64_t>(flipEnd) - static_cast<int64_t>(f.idealWallNs));
+    if (f.scene != title) {
+      title = f.scene;
       SDL_SetWindowTitle(window, ("unchained - " + title).c_str());
     }
   }
@@ -216,57 +259,24 @@ class Presenter {
   }
 
  private:
-  static SDL_Rect Fit(const Picture& p, int outWidth, int outHeight) {
-    const PictureRect r = FitPicture(p.raster.width, p.raster.height, p.activeWidth, p.activeHeight, outWidth, outHeight);
-    return SDL_Rect{r.x, r.y, r.width, r.height};
-  }
-
   // With a graphics card: the picture goes up at its own size and the card scales it.
-  bool DrawWithRenderer(const Picture& p) {
-    if (!EnsureSource(p.raster.width, p.raster.height)) return false;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(source, nullptr, &pixels, &pitch) != 0) return false;
-    for (int y = 0; y < p.raster.height; ++y) p.raster.RowRgb(y, reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
-    SDL_UnlockTexture(source);
+  bool DrawWithRenderer(const DrawnFrame& f) {
+    const int width = f.width;
+    const int height = f.height;
+    if (!EnsureSource(width, height)) return false;
+    if (SDL_UpdateTexture(source, nullptr, painter.Native(), width * 4) != 0) return false;
     int outWidth = 0;
     int outHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-    const SDL_Rect dest = Fit(p, outWidth, outHeight);
+    const PictureRect fit = FitPicture(width, height, f.activeWidth, f.activeHeight, outWidth, outHeight);
+    const SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    if (nearestFilter || !Prescale(p, dest)) {
+    if (nearestFilter || !Prescale(width, height, dest)) {
       SDL_RenderCopy(renderer, source, nullptr, &dest);
     } else {
       SDL_RenderCopy(renderer, prescaled, nullptr, &dest);
     }
-    return true;
-  }
-
-  // Without a graphics card: scale straight into the window's shared-memory surface, the
-  // one copy the X server needs, instead of through a software renderer's textures.
-  bool DrawOnSurface(const Picture& p, const IndexedPicture* before) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) {
-      scaledFor = Geometry{};
-      return false;
-    }
-    const SDL_Rect dest = Fit(p, surface->w, surface->h);
-    const Geometry geometry{p.raster.width, p.raster.height, dest.x, dest.y, dest.w, dest.h, surface->w, surface->h, surface->pixels};
-    const bool sameGeometry = geometry == scaledFor;
-    if (!sameGeometry) {
-      scaler.Configure(p.raster.width, p.raster.height, dest.w, dest.h, nearestFilter);
-      SDL_FillRect(surface, nullptr, 0);
-      scaledFor = geometry;
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    const int pitch = surface->pitch / 4;
-    uint32_t* at = static_cast<uint32_t*>(surface->pixels) + static_cast<ptrdiff_t>(dest.y) * pitch + dest.x;
-    const SharpScaler::Rows rows = scaler.Scale(p.raster, sameGeometry ? before : nullptr, at, pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    // Only the rows that changed go to the X server.
-    changedRect = sameGeometry ? SDL_Rect{dest.x, dest.y + rows.first, dest.w, std::max(0, rows.last - rows.first)}
-                               : SDL_Rect{0, 0, surface->w, surface->h};
     return true;
   }
 
@@ -282,11 +292,11 @@ class Presenter {
   }
 
   // Sharp scaling: whole multiples by nearest, the rest smooth.
-  bool Prescale(const Picture& p, const SDL_Rect& dest) {
-    const int fx = std::clamp((dest.w + p.raster.width - 1) / p.raster.width, 1, 8);
-    const int fy = std::clamp((dest.h + p.raster.height - 1) / p.raster.height, 1, 8);
-    const int w = p.raster.width * fx;
-    const int h = p.raster.height * fy;
+  bool Prescale(int width, int height, const SDL_Rect& dest) {
+    const int fx = std::clamp((dest.w + width - 1) / width, 1, 8);
+    const int fy = std::clamp((dest.h + height - 1) / height, 1, 8);
+    const int w = width * fx;
+    const int h = height * fy;
     if (prescaled == nullptr || w != prescaledWidth || h != prescaledHeight) {
       if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
       prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -301,18 +311,10 @@ class Presenter {
     return true;
   }
 
-  struct Geometry {
-    int width, height, x, y, w, h, surfaceWidth, surfaceHeight;
-    const void* pixels;
-    bool operator==(const Geometry&) const = default;
-  };
-
   SDL_Window* window;
-  SDL_Renderer* renderer;  // null: the window surface is drawn on directly
+  SDL_Renderer* renderer;  // null: the machine draws on the window surface directly
+  const WindowPainter& painter;  // its one-to-one canvas, read while a drawn frame waits
   bool nearestFilter;
-  SharpScaler scaler;
-  Geometry scaledFor{};
-  SDL_Rect changedRect{};
   SDL_Texture* source = nullptr;
   int sourceWidth = 0;
   int sourceHeight = 0;
@@ -321,17 +323,17 @@ class Presenter {
   int prescaledHeight = 0;
   std::string title;
   std::vector<int64_t> offsetsNs;
-  uint64_t flipNs = 0;  // running estimate of SDL_RenderPresent's duration
+  uint64_t flipNs = 0;  // running estimate of the flip's duration
 };
 
-// F12: the frame on screen, as --shot writes it, under the first free name here.
-void SaveScreenshot(const Picture& p) {
+// F12: a frame as --shot writes it, under the first free name here.
+void SaveScreenshot(const Screenshot& p) {
   for (int n = 1; n < 10000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "unchained-%04d.png", n);
     if (std::filesystem::exists(name)) continue;
     std::string error;
-    if (WritePalettePng(name, p.imageWidth, p.imageHeight, p.image.data(), p.dac, &error)) {
+    if (WritePalettePng(name, p.width, p.height, p.image.data(), p.dac, &error)) {
       std::printf("%s\n", name);
     } else {
       std::fprintf(stderr, "unchained: %s\n", error.c_str());
@@ -359,8 +361,7 @@ struct MachineRun {
 };
 
 // The machine's thread: the show, then its closing page until dismissed.
-void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host, Mailbox& mailbox, MachineRun& run,
-                Uint32 finishedEvent) {
+void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host, Mailbox& mailbox, MachineRun& run) {
   MachineConfig config;
   if (options.machine != nullptr) config.profile = options.machine;
   if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
@@ -374,9 +375,9 @@ void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host,
   while (!mailbox.dismissed && StopSignalExit() == 0) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
   // An interrupted run writes no output: what it made is discarded with the host.
   run.finishedOk = StopSignalExit() != 0 || host.Finish(run.exitCode, &run.error);
-  SDL_Event event{};
-  event.type = finishedEvent;
-  SDL_PushEvent(&event);
+  std::lock_guard<std::mutex> lock(mailbox.mutex);
+  mailbox.machineFinished = true;
+  mailbox.changed.notify_all();
 }
 
 struct SdlSession {
@@ -434,47 +435,56 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
   return true;
 }
 
-// Main thread: returns when the machine's thread has finished.
-void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Uint32 frameEvent, Uint32 finishedEvent) {
-  Picture shown;
-  Picture before;
-  for (;;) {
-    SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, 100)) continue;
-    if (e.type == finishedEvent) return;
-    if (e.type == frameEvent) {
-      {
-        std::lock_guard<std::mutex> lock(mailbox.mutex);
-        if (!mailbox.fresh) continue;
-        std::swap(before, shown);
-        std::swap(shown, mailbox.newest);
-        mailbox.fresh = false;
-      }
-      presenter.Show(shown, before);
-    } else if (e.type == SDL_WINDOWEVENT &&
-               (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-      presenter.Repaint(shown);
-    } else if (e.type == SDL_QUIT) {
-      mailbox.dismissed = true;
-      MachineRequestStop(0);
-    } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-      const SDL_KeyboardEvent& key = e.key;
-      if (IsHotkey(key)) {
-        if (e.type == SDL_KEYDOWN && !key.repeat) {
-          if (key.keysym.scancode == SDL_SCANCODE_F12) {
-            SaveScreenshot(shown);
-          } else {
-            ToggleFullscreen(sdl.window);
-          }
+void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
+  if (e.type == SDL_WINDOWEVENT &&
+      (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+    presenter.Lend(mailbox);
+  } else if (e.type == SDL_QUIT) {
+    mailbox.dismissed = true;
+    MachineRequestStop(0);
+  } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+    const SDL_KeyboardEvent& key = e.key;
+    if (IsHotkey(key)) {
+      if (e.type == SDL_KEYDOWN && !key.repeat) {
+        std::unique_lock<std::mutex> lock(mailbox.mutex);
+        if (key.keysym.scancode == SDL_SCANCODE_F12) {
+          mailbox.screenshotWanted = true;
+        } else if (Presenter::Reclaim(mailbox, lock)) {
+          ToggleFullscreen(sdl.window);  // the window's new size lends a new canvas
         }
-        continue;
       }
-      if (mailbox.showEnded && e.type == SDL_KEYDOWN) mailbox.dismissed = true;
-      const std::optional<ScanCode> pc = PcScanCode(key.keysym.scancode);
-      if (!pc) continue;
-      std::lock_guard<std::mutex> lock(mailbox.mutex);
-      mailbox.keys.push_back({*pc, e.type == SDL_KEYUP});
+      return;
     }
+    if (mailbox.showEnded && e.type == SDL_KEYDOWN) mailbox.dismissed = true;
+    const std::optional<ScanCode> pc = PcScanCode(key.keysym.scancode);
+    if (!pc) return;
+    std::lock_guard<std::mutex> lock(mailbox.mutex);
+    mailbox.keys.push_back({*pc, e.type == SDL_KEYUP});
+  }
+}
+
+// Main thread: returns when the machine's thread has finished.
+void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
+  presenter.Lend(mailbox);
+  for (;;) {
+    std::optional<DrawnFrame> drawn;
+    std::optional<Screenshot> screenshot;
+    {
+      std::unique_lock<std::mutex> lock(mailbox.mutex);
+      mailbox.changed.wait_for(lock, kEventPoll, [&] { return mailbox.drawn || mailbox.machineFinished; });
+      if (mailbox.machineFinished) return;
+      drawn = mailbox.drawn;
+      screenshot.swap(mailbox.screenshot);
+    }
+    if (drawn) {
+      presenter.Show(*drawn);
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      mailbox.drawn.reset();
+      mailbox.changed.notify_all();
+    }
+    if (screenshot) SaveScreenshot(*screenshot);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e, sdl, presenter, mailbox);
   }
 }
 
@@ -489,18 +499,16 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
     ReleaseStopSignals();
     return 2;
   }
-  const Uint32 frameEvent = SDL_RegisterEvents(2);
-  const Uint32 finishedEvent = frameEvent + 1;
   Mailbox mailbox;
-  WindowHost host(options, mailbox, frameEvent);
+  WindowHost host(options, mailbox);
   if (!host.Open(error)) {
     ReleaseStopSignals();
     return 2;
   }
-  Presenter presenter(sdl.window, sdl.renderer, options.nearestFilter);
+  Presenter presenter(sdl.window, sdl.renderer, host.Painter(), options.nearestFilter);
   MachineRun run;
-  std::thread machine([&] { RunMachine(options, program, host, mailbox, run, finishedEvent); });
-  EventLoop(sdl, presenter, mailbox, frameEvent, finishedEvent);
+  std::thread machine([&] { RunMachine(options, program, host, mailbox, run); });
+  EventLoop(sdl, presenter, mailbox);
   machine.join();
   ReleaseStopSignals();
   std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());

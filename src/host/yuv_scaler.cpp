@@ -89,13 +89,12 @@ void YuvScaler::Spread(const Row& looked, Row* out) const {
   }
 }
 
-const YuvScaler::Row& YuvScaler::Widened(const IndexedPicture& source, int row, int keep) {
+const YuvScaler::Row& YuvScaler::Widened(const PictureView& source, int row, int keep) {
   const uint8_t* pixels = source.Row(row);
-  const uint16_t palette = source.rowPalettes[static_cast<size_t>(row)];
+  const uint16_t palette = source.rowPalettes[row];
   for (WideRow& w : wide) {
     if (row >= w.first && row <= w.last) return w.values;
-    const bool repeats = w.last == row - 1 && w.last >= 0 &&
-                         source.rowPalettes[static_cast<size_t>(w.last)] == palette &&
+    const bool repeats = w.last == row - 1 && w.last >= 0 && source.rowPalettes[w.last] == palette &&
                          std::memcmp(source.Row(w.last), pixels, static_cast<size_t>(sourceWidth)) == 0;
     if (repeats) {
       w.last = row;
@@ -117,7 +116,7 @@ const YuvScaler::Row& YuvScaler::Widened(const IndexedPicture& source, int row, 
   return w.values;
 }
 
-const YuvScaler::Row& YuvScaler::PictureRow(const IndexedPicture& source, int y) {
+const YuvScaler::Row& YuvScaler::PictureRow(const PictureView& source, int y) {
   if (y < place.y || y >= place.y + place.height) return black;
   const SharpScaler::Tap& t = rows[static_cast<size_t>(y - place.y)];
   const int next = std::min(t.index + 1, sourceHeight - 1);
@@ -169,12 +168,13 @@ void YuvScaler::WriteChroma(uint8_t* u, uint8_t* v) {
 
 void YuvScaler::Scale(const IndexedPicture& source, uint8_t* y, uint8_t* u, uint8_t* v, int first, int last) {
   LookUpColours(source);
+  const PictureView view = source.View();
   for (WideRow& w : wide) w.first = w.last = -1;
   const size_t chromaWidth = sumU.size();
   const size_t lumaWidth = static_cast<size_t>(width);
   const int lines = height;
   for (int line = first; line < last; ++line) {
-    const Row& row = PictureRow(source, line);
+    const Row& row = PictureRow(view, line);
     WriteLuma(row, y + static_cast<size_t>(line) * lumaWidth);
     AddChroma(row);
     if (line % 2 == 0 && line + 1 < lines) continue;

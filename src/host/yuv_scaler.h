@@ -41,11 +41,11 @@ class YuvScaler {
   // Every DAC state's colours of the picture in Y, U and V.
   void LookUpColours(const IndexedPicture& source);
   // Source row row widened into place: one of the two kept, else made in the one not holding keep.
-  const Row& Widened(const IndexedPicture& source, int row, int keep);
+  const Row& Widened(const PictureView& source, int row, int keep);
   // One source row's lookups spread to the place's columns, blending at their edges.
   void Spread(const Row& looked, Row* out) const;
   // Picture row y: black, a widened source row, or two of them blended.
-  const Row& PictureRow(const IndexedPicture& source, int y);
+  const Row& PictureRow(const PictureView& source, int y);
   void WriteLuma(const Row& row, uint8_t* out) const;
   // Adds the row's pairs of U and V to the sums of their 2x2 blocks.
   void AddChroma(const Row& row);

@@ -20,6 +20,9 @@ struct Frame {
   int paletteCount = 0;
   const uint16_t* linePalettes = nullptr;
   const uint32_t* LineColours(int line) const { return palettes + 256 * static_cast<size_t>(linePalettes[line]); }
+  // For the same hosts: per raster line, the number of the frame in which its indices last
+  // changed (this frame's number: in this frame).
+  const uint64_t* lineChangedIn = nullptr;
   // Where the active display lies inside the raster, in raster pixels and lines.
   int activeX = 0;
   int activeY = 0;

@@ -57,6 +57,11 @@ struct ScanState {
   std::vector<uint16_t> linePalettes;
   bool newColours = false;  // the DAC changed since the last state was taken
   uint64_t paletteFrame = 0;  // the frame the palettes were gathered in
+  // For the same hosts: per raster line, the frame in which its indices last changed, and
+  // the line as it was before it is drawn again.
+  std::vector<uint64_t> lineChangedIn;
+  std::vector<uint8_t> lineBefore;
+  uint64_t frameNumber = 0;  // of the frame being scanned
   std::vector<uint8_t> image;
 };
 ScanState scan;
@@ -269,6 +274,25 @@ void CopyRow(int from, int to) {
   std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], width);
 }
 
+// Draws a raster row, noting whether its indices changed where the host wants to know.
+void DrawRow(unsigned line, int row) {
+  uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * kStride;
+  const size_t width = std::min(VisibleChars(), kStride / std::max(1u, PixelsPerChar())) * std::max(1u, PixelsPerChar());
+  if (scan.colours) std::memcpy(scan.lineBefore.data(), start, width);
+  // The second scan of a graphics row shows what the first did, unless something changed
+  // in between, which would have ended the catch-up that drew the first.
+  const LineInputs inputs{scan.catchUps, row, scan.rowStart, line < Timing.vDisplay};
+  if (ShortcutsAllowed && AttributeGraphics() && scan.secondScan && inputs.SecondScanOf(scan.lastDrawn)) {
+    CopyRow(row - 1, row);
+  } else {
+    DrawLine(line, row);
+  }
+  scan.lastDrawn = inputs;
+  if (scan.colours && std::memcmp(scan.lineBefore.data(), start, width) != 0) {
+    scan.lineChangedIn[static_cast<size_t>(row)] = scan.frameNumber;
+  }
+}
+
 void ScanLine(unsigned line) {
   if (line == 0) {
     scan.rowStart = scan.latchedStart;
@@ -277,15 +301,7 @@ void ScanLine(unsigned line) {
   }
   const int row = RasterRow(line);
   if (!RendererChange.reuse && row >= 0 && row < kMaxLines) {
-    // The second scan of a graphics row shows what the first did, unless something changed
-    // in between, which would have ended the catch-up that drew the first.
-    const LineInputs inputs{scan.catchUps, row, scan.rowStart, line < Timing.vDisplay};
-    if (ShortcutsAllowed && AttributeGraphics() && scan.secondScan && inputs.SecondScanOf(scan.lastDrawn)) {
-      CopyRow(row - 1, row);
-    } else {
-      DrawLine(line, row);
-    }
-    scan.lastDrawn = inputs;
+    DrawRow(line, row);
     scan.drewAny = true;
   }
   AdvanceRow(line);
@@ -345,6 +361,8 @@ void RendererReset(bool pixels, bool colours) {
   if (scan.colours) {
     scan.palettes.assign(Dac.rgb, Dac.rgb + 256);
     scan.linePalettes.assign(kMaxLines, 0);
+    scan.lineChangedIn.assign(kMaxLines, 0);
+    scan.lineBefore.assign(kStride, 0);
   }
   RendererChange = RendererChangeState{};
   scan.nextLine = TimingLineAt(VirtualNowNs);
@@ -391,6 +409,8 @@ void RendererFinishFrame(Frame& frame) {
   frame.palettes = scan.colours ? scan.palettes.data() : nullptr;
   frame.paletteCount = static_cast<int>(scan.palettes.size() / 256);
   frame.linePalettes = scan.colours ? scan.linePalettes.data() : nullptr;
+  frame.lineChangedIn = scan.colours ? scan.lineChangedIn.data() : nullptr;
+  scan.frameNumber = frame.number + 1;
   FillImage(frame);
   frame.imageUnchanged = !scan.drewAny;
   // A DAC change shows on the lines after it and on the whole next frame.

@@ -1,0 +1,57 @@
+// Draws the window's frames where the frames are made, on the machine's thread, straight
+// from the frame's raster: each frame over the one drawn last, only the rows whose indices
+// or colours changed since, on a canvas the window lends it (the window's own surface, or a
+// picture at the raster's size that a graphics card scales).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/indexed_picture.h"
+#include "host/picture_fit.h"
+#include "host/sharp_scaler.h"
+#include "platform/frame.h"
+
+// Pixels 0x00RRGGBB, rows pitch pixels apart. Without pixels, the painter draws the raster
+// one to one on a canvas of its own (see WindowPainter::Native).
+struct Canvas {
+  uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+};
+
+class WindowPainter {
+ public:
+  explicit WindowPainter(bool nearest) : nearestFilter(nearest) {}
+  // What changed in frame since the last paint, or everything, onto canvas. Returns the
+  // canvas area drawn (empty: nothing changed).
+  PictureRect Paint(const Frame& frame, const Canvas& canvas, bool everything);
+  // The one-to-one canvas, the last frame's raster size: its rows are that many pixels apart.
+  const uint32_t* Native() const { return native.data(); }
+
+ private:
+  // Per raster row of frame, whether it shows other indices or colours than it was painted with.
+  const std::vector<bool>& ChangedRows(const Frame& frame);
+  PictureRect PaintFitted(const Frame& frame, const Canvas& canvas, bool everything);
+  PictureRect PaintNative(const Frame& frame, bool everything);
+  void Remember(const Frame& frame);
+
+  struct Geometry {
+    int width, height, activeWidth, activeHeight, canvasWidth, canvasHeight, pitch;
+    const void* pixels;
+    bool operator==(const Geometry&) const = default;
+  };
+
+  bool nearestFilter;
+  bool painted = false;
+  uint64_t paintedFrame = 0;
+  int paintedWidth = 0;
+  int paintedHeight = 0;
+  std::vector<uint32_t> paintedPalettes;     // the colours each row was painted in
+  std::vector<uint16_t> paintedRowPalettes;
+  std::vector<bool> changed;
+  SharpScaler scaler;
+  Geometry scaledFor{};
+  std::vector<uint32_t> native;
+};
