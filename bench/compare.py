@@ -56,14 +56,19 @@ def video(runs, scratch):
     ours = os.path.join(scratch, "show.mp4")
     raw = os.path.join(scratch, "show.yuv")
     again = os.path.join(scratch, "again.mp4")
-    ours_s = []
-    for _ in range(runs):
-        ours_s.append(timed([BINARY, "--headless", "--video", ours, "PLAY"])[0])
+    export = [BINARY, "--headless", "--video", ours, "PLAY"]
+    ours_s = [timed(export)[0]]
     subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", ours, "-f", "rawvideo", "-pix_fmt", "yuv420p", raw], check=True)
     # The same frames, size and encoder settings as the player's (see video_encoder.cpp).
     encode = ["ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "960x720", "-r", "70",
               "-i", raw, "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-g", "140", again]
-    alone_s = [timed(encode)[0] for _ in range(runs)]
+    # The two take turns, so that the load of a shared machine, which changes over minutes,
+    # falls on both alike.
+    alone_s = []
+    for _ in range(runs):
+        alone_s.append(timed(encode)[0])
+        if len(ours_s) < runs:
+            ours_s.append(timed(export)[0])
     os.remove(raw)
     return statistics.median(ours_s), statistics.median(alone_s)
 

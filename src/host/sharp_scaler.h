@@ -23,11 +23,15 @@ class SharpScaler {
   };
   Rows Scale(const PictureView& source, const std::vector<bool>* changed, uint32_t* destination, int pitch);
 
- private:
+  // Where each destination pixel (or row) takes its colour from: one source pixel (or row),
+  // or a blend of it and the next; shared by every scaler of the picture.
   struct Tap {
     int index = 0;        // first source pixel (or row)
     uint32_t weight = 0;  // of the next one, 0-256
   };
+  static std::vector<Tap> Taps(int source, int destination, bool nearest);
+
+ private:
   struct ColumnBlend {
     int column = 0;
     int index = 0;
@@ -40,7 +44,6 @@ class SharpScaler {
     const uint32_t* at = nullptr;
     std::vector<uint32_t> scratch;
   };
-  static std::vector<Tap> Taps(int source, int destination, bool nearest);
   void ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out);
   // Source row row widened: one of the two kept, else scaled into into (a destination row)
   // or, without one, into the scratch row of the one not holding keep.

@@ -1,19 +1,20 @@
 #include "host/video_writer.h"
 
-#include <cstring>
+#include <memory>
 #include <mutex>
-#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "host/hand_over.h"
 #include "host/host_module.h"
-#include "host/sharp_scaler.h"
 #include "host/video_encoder.h"
+#include "host/yuv_scaler.h"
 
 namespace {
 
-constexpr size_t kPicturesInFlight = 3;
+// Enough for the converter to run ahead while the encoder takes longer over some pictures.
+constexpr size_t kPicturesInFlight = 8;
 
 struct RasterCopy {
   IndexedPicture raster;
@@ -22,7 +23,16 @@ struct RasterCopy {
 
 struct YuvBuffer {
   std::vector<uint8_t> bytes;
+  uint8_t* planes[3] = {};
   YuvPicture picture;
+};
+
+// The lower half of a picture, for the thread that makes it beside the converter; without a
+// raster, the end.
+struct Band {
+  const RasterCopy* raster = nullptr;
+  YuvBuffer* yuv = nullptr;
+  bool moved = false;  // the raster's size or place differs from the last one's
 };
 
 // What goes down the pipeline: a picture (none: the last one again) or, with end set, the end.
@@ -33,46 +43,16 @@ struct Step {
   bool end = false;
 };
 
-// BT.601 limited range, as H.264 players expect by default.
-inline uint8_t Luma(uint32_t c) {
-  const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF), b = static_cast<int>(c & 0xFF);
-  return static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
-}
-
-// Chroma of the 2x2 block's summed components (each 0-1020).
-inline void Chroma(int r, int g, int b, uint8_t* u, uint8_t* v) {
-  *u = static_cast<uint8_t>(((-38 * r - 74 * g + 112 * b + 512) >> 10) + 128);
-  *v = static_cast<uint8_t>(((112 * r - 94 * g - 18 * b + 512) >> 10) + 128);
-}
-
-void ConvertToYuv(const uint32_t* rgb, int width, int height, YuvBuffer* out) {
+void Allocate(int width, int height, YuvBuffer* out) {
   const int chromaWidth = (width + 1) / 2;
-  const int chromaHeight = (height + 1) / 2;
-  out->bytes.resize(static_cast<size_t>(width) * height + 2 * static_cast<size_t>(chromaWidth) * chromaHeight);
+  const size_t luma = static_cast<size_t>(width) * height;
+  const size_t chroma = static_cast<size_t>(chromaWidth) * ((height + 1) / 2);
+  out->bytes.resize(luma + 2 * chroma);
   uint8_t* y = out->bytes.data();
-  uint8_t* u = y + static_cast<size_t>(width) * height;
-  uint8_t* v = u + static_cast<size_t>(chromaWidth) * chromaHeight;
-  out->picture = YuvPicture{{y, u, v}, {width, chromaWidth, chromaWidth}};
-  for (int row = 0; row < height; ++row) {
-    const uint32_t* in = rgb + static_cast<size_t>(row) * width;
-    uint8_t* luma = y + static_cast<size_t>(row) * width;
-    for (int x = 0; x < width; ++x) luma[x] = Luma(in[x]);
-  }
-  for (int row = 0; row < chromaHeight; ++row) {
-    const uint32_t* top = rgb + static_cast<size_t>(2 * row) * width;
-    const uint32_t* bottom = 2 * row + 1 < height ? top + width : top;
-    for (int x = 0; x < chromaWidth; ++x) {
-      const int x1 = 2 * x + 1 < width ? 2 * x + 1 : 2 * x;
-      const uint32_t four[4] = {top[2 * x], top[x1], bottom[2 * x], bottom[x1]};
-      int r = 0, g = 0, b = 0;
-      for (const uint32_t c : four) {
-        r += static_cast<int>(c >> 16 & 0xFF);
-        g += static_cast<int>(c >> 8 & 0xFF);
-        b += static_cast<int>(c & 0xFF);
-      }
-      Chroma(r, g, b, &u[static_cast<size_t>(row) * chromaWidth + x], &v[static_cast<size_t>(row) * chromaWidth + x]);
-    }
-  }
+  out->planes[0] = y;
+  out->planes[1] = y + luma;
+  out->planes[2] = y + luma + chroma;
+  out->picture = YuvPicture{{out->planes[0], out->planes[1], out->planes[2]}, {width, chromaWidth, chromaWidth}};
 }
 
 }  // namespace
@@ -82,9 +62,12 @@ struct VideoWriter::Pipeline {
       : encoder(created), width(pictureWidth), height(pictureHeight) {
     for (size_t i = 0; i < kPicturesInFlight; ++i) {
       freeRasters.Put(std::make_unique<RasterCopy>());
-      freeYuv.Put(std::make_unique<YuvBuffer>());
+      auto yuv = std::make_unique<YuvBuffer>();
+      Allocate(width, height, yuv.get());
+      freeYuv.Put(std::move(yuv));
     }
     converter = std::thread([this] { Convert(); });
+    lowerConverter = std::thread([this] { ConvertLowerHalves(); });
     writer = std::thread([this] { Encode(); });
   }
   ~Pipeline() { Stop(); }
@@ -93,13 +76,14 @@ struct VideoWriter::Pipeline {
     if (!converter.joinable()) return;
     rasters.Put(Step<RasterCopy>{nullptr, 0, true});
     converter.join();
+    lowerConverter.join();
     writer.join();
   }
 
-  // Scales each new raster into the picture and converts it; repeats pass straight on.
+  // Scales each new raster into a picture in YUV, the upper half here and the lower beside
+  // it; repeats pass straight on.
   void Convert() {
-    SharpScaler scaler;
-    std::vector<uint32_t> rgb(static_cast<size_t>(width) * height, 0);
+    YuvScaler scaler;
     PictureRect placed;
     int scaledWidth = 0;
     int scaledHeight = 0;
@@ -107,25 +91,44 @@ struct VideoWriter::Pipeline {
       Step<RasterCopy> step = rasters.Take();
       if (step.end || step.picture == nullptr) {
         pictures.Put(Step<YuvBuffer>{nullptr, step.ptsUs, step.end});
-        if (step.end) return;
-        continue;
+        if (!step.end) continue;
+        lowerHalves.Put(Band{});
+        return;
       }
       const RasterCopy& r = *step.picture;
       const bool moved = r.place.x != placed.x || r.place.y != placed.y || r.place.width != placed.width ||
-                         r.place.height != placed.height || r.raster.width != scaledWidth || r.raster.height != scaledHeight;
-      if (moved) {
-        scaler.Configure(r.raster.width, r.raster.height, r.place.width, r.place.height, false);
-        std::fill(rgb.begin(), rgb.end(), 0);
-        placed = r.place;
-        scaledWidth = r.raster.width;
-        scaledHeight = r.raster.height;
-      }
-      scaler.Scale(r.raster.View(), nullptr, &rgb[static_cast<size_t>(r.place.y) * width + r.place.x], width);
-      freeRasters.Put(std::move(step.picture));
+                         r.place.height != placed.height || r.raster.width != scaledWidth ||
+                         r.raster.height != scaledHeight;
+      placed = r.place;
+      scaledWidth = r.raster.width;
+      scaledHeight = r.raster.height;
       std::unique_ptr<YuvBuffer> yuv = freeYuv.Take();
-      ConvertToYuv(rgb.data(), width, height, yuv.get());
+      const Band band{&r, yuv.get(), moved};
+      lowerHalves.Put(band);
+      ScaleBand(&scaler, band, 0, Half());
+      lowerHalvesDone.Take();
+      freeRasters.Put(std::move(step.picture));
       pictures.Put(Step<YuvBuffer>{std::move(yuv), step.ptsUs, false});
     }
+  }
+
+  void ConvertLowerHalves() {
+    YuvScaler scaler;
+    for (;;) {
+      const Band band = lowerHalves.Take();
+      if (band.raster == nullptr) return;
+      ScaleBand(&scaler, band, Half(), height);
+      lowerHalvesDone.Put(true);
+    }
+  }
+
+  // The first line of the lower half: even, so that each half has whole chroma rows.
+  int Half() const { return height / 2 & ~1; }
+
+  void ScaleBand(YuvScaler* scaler, const Band& band, int first, int last) const {
+    const RasterCopy& r = *band.raster;
+    if (band.moved) scaler->Configure(r.raster.width, r.raster.height, r.place, width, height);
+    scaler->Scale(r.raster, band.yuv->planes[0], band.yuv->planes[1], band.yuv->planes[2], first, last);
   }
 
   // Encodes each picture; after a failure the rest is only taken, so no stage waits forever.
@@ -159,9 +162,12 @@ struct VideoWriter::Pipeline {
   HandOver<std::unique_ptr<YuvBuffer>> freeYuv{kPicturesInFlight};
   HandOver<Step<RasterCopy>> rasters{kPicturesInFlight};
   HandOver<Step<YuvBuffer>> pictures{kPicturesInFlight};
+  HandOver<Band> lowerHalves{1};
+  HandOver<bool> lowerHalvesDone{1};
   std::mutex failureMutex;
   std::string failure;
   std::thread converter;
+  std::thread lowerConverter;
   std::thread writer;
 };
 
@@ -170,7 +176,8 @@ VideoWriter::~VideoWriter() = default;
 
 bool VideoWriter::Open(const std::string& path, int width, int height, std::string* error) {
   using Create = VideoEncoder* (*)();
-  const auto create = reinterpret_cast<Create>(HostModuleEntry("unchained_video.so", "UnchainedCreateVideoEncoder", error));
+  const auto create =
+      reinterpret_cast<Create>(HostModuleEntry("unchained_video.so", "UnchainedCreateVideoEncoder", error));
   if (create == nullptr) return false;
   std::unique_ptr<VideoEncoder> encoder(create());
   if (!encoder->Open(path, width, height, error)) return false;

@@ -1,7 +1,7 @@
 // The show as a video file (H.264 in MP4 or Matroska, by the name's extension), frame by
 // frame at each frame's own time, so the file runs at the show's refresh rate. Whole or not
-// at all, like every output. The calling thread only hands pictures over: scaling, colour
-// conversion and encoding run on threads of their own, one stage each.
+// at all, like every output. The calling thread only hands pictures over: scaling them
+// straight from the palette indices into YUV and encoding run on threads of their own.
 #pragma once
 
 #include <cstdint>
