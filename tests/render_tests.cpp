@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -149,6 +150,56 @@ TEST(Render, KeptFramesMatchDrawnOnes) {
   EXPECT_TRUE(unchangedFlags[n - 1]);
   for (size_t i = n - 2; i < n; ++i) EXPECT_EQ(host.frames[i].image[150 * 320], 9) << i;
   EXPECT_EQ(host.frames[n - 6].image[150 * 320], 0);
+}
+
+// The text screen, then the same with its horizontal blanking shortened: a raster wider
+// than any before, with the same characters in it.
+void WidenedTextProgram() {
+  for (uint16_t i = 0; i < 2000; ++i) {
+    VideoWrite(static_cast<uint16_t>(2 * i), static_cast<uint8_t>('A' + i % 26));
+    VideoWrite(static_cast<uint16_t>(2 * i + 1), static_cast<uint8_t>(1 + i % 15));
+  }
+  for (int i = 0; i < 3; ++i) WaitRetrace();
+  // Into the picture: the rows above are drawn at the old width before the change.
+  const uint64_t frameStart = MachineNowNs();
+  while (MachineNowNs() - frameStart < 7'000'000) PortIn(kInputStatus);
+  WriteIndexed(kCrtcIndex, 0x11, 0x0E);  // end vertical retrace, registers 0-7 writable
+  WriteIndexed(kCrtcIndex, 0x02, 0x5A);  // horizontal blanking from character 90 on
+  for (int i = 0; i < 4; ++i) WaitRetrace();
+}
+
+// Records frames, and checks that every raster row ends in its border: what the next row
+// would write over if the rows lay too close together.
+class BorderCheckingHost : public RecordingHost {
+ public:
+  void OnFrame(const Frame& frame) override {
+    RecordingHost::OnFrame(frame);
+    EXPECT_GE(frame.rasterStride, frame.rasterWidth);
+    for (int y = frame.activeY; y < frame.activeY + frame.activeHeight; ++y) {
+      const uint8_t* row = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
+      for (int x = frame.activeX + frame.activeWidth; x < frame.rasterWidth; ++x) {
+        if (row[x] != 0) ++borderFaults;
+      }
+    }
+  }
+  int borderFaults = 0;
+};
+
+TEST(Render, AWiderRasterShowsTheSamePicture) {
+  BorderCheckingHost host;
+  host.pixels = true;
+  RunOnMachine(host, WidenedTextProgram);
+  const size_t n = host.frames.size();
+  ASSERT_GE(n, 6u);
+  const RecordedFrame& narrow = host.frames[n - 6];
+  const RecordedFrame& wide = host.frames[n - 1];
+  EXPECT_EQ(narrow.rasterWidth, 738);
+  EXPECT_GT(wide.rasterWidth, narrow.rasterWidth);
+  ASSERT_EQ(wide.imageWidth, 720);
+  // The frame that widened holds rows drawn before, moved out to the wider rows.
+  for (size_t i = n - 5; i < n; ++i) EXPECT_EQ(host.frames[i].image, narrow.image) << "frame " << i;
+  EXPECT_NE(std::count(wide.image.begin(), wide.image.end(), 0), static_cast<long>(wide.image.size()));
+  EXPECT_EQ(host.borderFaults, 0);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ struct ScanState {
   uint64_t catchUps = 0;
   LineInputs lastDrawn;
   std::vector<uint8_t> raster;
+  // Raster rows lie stride pixels apart: as wide as the widest raster drawn since power-on,
+  // so that a frame's rows lie close together (kStride is the most the registers describe).
+  unsigned stride = 0;
   // The DAC states lines were drawn with, 256 colours each, and which one each raster line
   // was drawn with. A new state is taken when a line is drawn after the DAC changed.
   std::vector<uint32_t> palettes;
@@ -261,7 +264,7 @@ void DrawLine(const LineSetup& setup, unsigned line, int row) {
   const Addressing& addressing = setup.addressing;
   const TextLine textLine = text && activeLine ? MakeTextLine() : TextLine{};
   if (text && activeLine) Shown(0, 0xFFFF);  // characters and the font: any offset may show
-  uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * kStride;
+  uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * scan.stride;
   uint8_t* out = start;
   unsigned c = t.hBlankEnd;
   uint32_t low = UINT32_MAX;
@@ -305,14 +308,27 @@ void AdvanceRow(const LineSetup& setup, unsigned line) {
 }
 
 void CopyRow(const LineSetup& setup, int from, int to) {
-  const size_t stride = kStride;
+  const size_t stride = scan.stride;
   const size_t width = static_cast<size_t>(setup.chars) * setup.pixelsPerChar;  // as DrawLine draws
   std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], width);
 }
 
+// Rows at least width apart; they move out to a wider stride, the last row first, so that
+// none is written over before it has moved.
+void EnsureStride(unsigned width) {
+  if (width <= scan.stride) return;
+  for (int row = kMaxLines - 1; row >= 0; --row) {
+    uint8_t* to = scan.raster.data() + static_cast<size_t>(row) * width;
+    std::memmove(to, scan.raster.data() + static_cast<size_t>(row) * scan.stride, scan.stride);
+    std::fill(to + scan.stride, to + width, 0);
+  }
+  scan.stride = width;
+}
+
 // Draws a raster row, noting whether its indices changed where the host wants to know.
 void DrawRow(const LineSetup& setup, unsigned line, int row) {
-  uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * kStride;
+  EnsureStride(setup.chars * setup.pixelsPerChar);
+  uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * scan.stride;
   const size_t width = static_cast<size_t>(setup.chars) * setup.pixelsPerChar;  // as DrawLine draws
   if (scan.colours) std::memcpy(scan.lineBefore.data(), start, width);
   // The second scan of a graphics row shows what the first did, unless something changed
@@ -360,12 +376,12 @@ void FillImage(Frame& frame) {
   frame.image = scan.pixels ? scan.image.data() : nullptr;
   if (!scan.drewAny) return;
   const int x0 = frame.activeX;
-  const size_t inside = static_cast<size_t>(std::clamp(kStride - x0, 0, frame.imageWidth));
+  const size_t inside = static_cast<size_t>(std::clamp(static_cast<int>(scan.stride) - x0, 0, frame.imageWidth));
   uint8_t* out = scan.image.data();
   for (int y = 0; y < frame.imageHeight; ++y, out += frame.imageWidth) {
     const int row = RasterRow(static_cast<unsigned>(y) * linesPerRow);
     const size_t copied = row >= 0 && row < kMaxLines ? inside : 0;
-    if (copied > 0) std::memcpy(out, &scan.raster[static_cast<size_t>(row) * kStride + x0], copied);
+    if (copied > 0) std::memcpy(out, &scan.raster[static_cast<size_t>(row) * scan.stride + x0], copied);
     std::fill(out + copied, out + frame.imageWidth, 0);
   }
 }
@@ -447,7 +463,8 @@ void RendererFinishFrame(Frame& frame) {
   const DisplayTiming& t = Timing;
   frame.rasterWidth = static_cast<int>(std::min<unsigned>(VisibleChars() * PixelsPerChar(), kStride));
   frame.rasterHeight = static_cast<int>(std::min<unsigned>(t.vTotal - (t.vBlankEnd + t.vTotal - t.vBlankStart) % t.vTotal, kMaxLines));
-  frame.rasterStride = kStride;
+  if (scan.pixels) EnsureStride(static_cast<unsigned>(frame.rasterWidth));
+  frame.rasterStride = static_cast<int>(scan.stride);
   frame.startAddress = scan.latchedStart;
   frame.lineCompare = static_cast<uint16_t>(CrtcLineCompare());
   frame.raster = scan.pixels ? scan.raster.data() : nullptr;
