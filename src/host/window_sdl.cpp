@@ -141,8 +141,12 @@ class WindowHost : public HeadlessHost {
     lastScene = std::string(MachineScene());
     if (mailbox.screenshotWanted && frame.image != nullptr) TakeScreenshot(frame);
     // The last frame must be on screen before this one is drawn over it; a window that
-    // does not show it in time misses this one, and the show goes on.
-    behind = !mailbox.changed.wait_for(lock, kShowWait, [&] { return !mailbox.drawn; }) || !mailbox.canvasLent;
+    // does not show it in time misses this one, and the show goes on without waiting for
+    // it again until it has caught up.
+    const bool shown = mailbox.changed.wait_for(lock, windowStuck ? std::chrono::milliseconds(0) : kShowWait,
+                                                [&] { return !mailbox.drawn; });
+    windowStuck = !shown;
+    behind = !shown || !mailbox.canvasLent;
     if (behind) return;
     const Canvas canvas = mailbox.canvas;
     const bool everything = mailbox.paintEverything;
@@ -183,6 +187,7 @@ class WindowHost : public HeadlessHost {
   bool seeking;
   bool programEnded = false;
   bool behind = false;  // the last frame that changed was not drawn
+  bool windowStuck = false;  // the window did not show a frame in time
   std::string fromScene;
   bool based = false;
   uint64_t wallBase = 0;
