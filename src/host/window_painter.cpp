@@ -18,13 +18,13 @@ bool SameColours(const uint8_t* pixels, int width, const uint32_t* a, const uint
 PictureRect WindowPainter::Paint(const Frame& frame, const Canvas& canvas, bool everything) {
   everything = everything || !painted || frame.lineChangedIn == nullptr || frame.rasterWidth != paintedWidth ||
                frame.rasterHeight != paintedHeight;
-  if (!everything) ChangedRows(frame);
+  if (!everything) FindChangedRows(frame);
   const PictureRect drawn = canvas.pixels != nullptr ? PaintFitted(frame, canvas, everything) : PaintNative(frame, everything);
   Remember(frame);
   return drawn;
 }
 
-const std::vector<bool>& WindowPainter::ChangedRows(const Frame& frame) {
+void WindowPainter::FindChangedRows(const Frame& frame) {
   changed.assign(static_cast<size_t>(frame.rasterHeight), true);
   // Rows mostly share one palette per frame: compare each pair of palettes once.
   int pairNow = -1;
@@ -43,7 +43,6 @@ const std::vector<bool>& WindowPainter::ChangedRows(const Frame& frame) {
     const uint8_t* row = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
     changed[static_cast<size_t>(y)] = !pairSame && !SameColours(row, frame.rasterWidth, frame.LineColours(y), before);
   }
-  return changed;
 }
 
 void WindowPainter::Remember(const Frame& frame) {

@@ -31,8 +31,9 @@ class WindowPainter {
   const uint32_t* Native() const { return native.data(); }
 
  private:
-  // Per raster row of frame, whether it shows other indices or colours than it was painted with.
-  const std::vector<bool>& ChangedRows(const Frame& frame);
+  // Per raster row of frame, into changed: whether it shows other indices or colours than
+  // it was painted with.
+  void FindChangedRows(const Frame& frame);
   PictureRect PaintFitted(const Frame& frame, const Canvas& canvas, bool everything);
   PictureRect PaintNative(const Frame& frame, bool everything);
   void Remember(const Frame& frame);
