@@ -112,6 +112,7 @@ Addressing LineAddressing() {
 struct LineSetup {
   unsigned pixelsPerChar;
   unsigned chars;  // characters drawn per line, border included
+  unsigned width;  // their pixels
   bool text;
   bool displayEnabled;
   uint8_t border;
@@ -126,6 +127,7 @@ LineSetup MakeLineSetup() {
   LineSetup s{};
   s.pixelsPerChar = PixelsPerChar();
   s.chars = std::min(VisibleChars(), kStride / std::max(1u, s.pixelsPerChar));
+  s.width = s.chars * s.pixelsPerChar;
   s.text = !AttributeGraphics();
   s.displayEnabled = AttributeDisplayEnabled();
   s.border = AttributeOverscan();
@@ -309,8 +311,7 @@ void AdvanceRow(const LineSetup& setup, unsigned line) {
 
 void CopyRow(const LineSetup& setup, int from, int to) {
   const size_t stride = scan.stride;
-  const size_t width = static_cast<size_t>(setup.chars) * setup.pixelsPerChar;  // as DrawLine draws
-  std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], width);
+  std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], setup.width);
 }
 
 // Rows at least width apart; they move out to a wider stride, the last row first, so that
@@ -327,10 +328,8 @@ void EnsureStride(unsigned width) {
 
 // Draws a raster row, noting whether its indices changed where the host wants to know.
 void DrawRow(const LineSetup& setup, unsigned line, int row) {
-  EnsureStride(setup.chars * setup.pixelsPerChar);
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * scan.stride;
-  const size_t width = static_cast<size_t>(setup.chars) * setup.pixelsPerChar;  // as DrawLine draws
-  if (scan.colours) std::memcpy(scan.lineBefore.data(), start, width);
+  if (scan.colours) std::memcpy(scan.lineBefore.data(), start, setup.width);
   // The second scan of a graphics row shows what the first did, unless something changed
   // in between, which would have ended the catch-up that drew the first.
   const LineInputs inputs{scan.catchUps, row, scan.rowStart, line < Timing.vDisplay};
@@ -340,7 +339,7 @@ void DrawRow(const LineSetup& setup, unsigned line, int row) {
     DrawLine(setup, line, row);
   }
   scan.lastDrawn = inputs;
-  if (scan.colours && std::memcmp(scan.lineBefore.data(), start, width) != 0) {
+  if (scan.colours && std::memcmp(scan.lineBefore.data(), start, setup.width) != 0) {
     scan.lineChangedIn[static_cast<size_t>(row)] = scan.frameNumber;
   }
 }
@@ -430,6 +429,7 @@ void RendererRenderTo(uint64_t ns) {
   if (scan.colours && scan.nextLine < current) ColourLines(scan.nextLine, current);
   if (scan.nextLine < current) {
     const LineSetup setup = MakeLineSetup();
+    EnsureStride(setup.width);
     unsigned line = TimingFrameLine(scan.nextLine);
     for (; scan.nextLine < current; ++scan.nextLine) {
       ScanLine(setup, line);

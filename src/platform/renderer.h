@@ -25,13 +25,13 @@ extern RendererChangeState RendererChange;
 void RendererReset(bool pixels, bool colours);
 void RendererRenderTo(uint64_t ns);
 void RendererPictureChanging();
-// Called just before a change that may affect the picture.
-inline void RendererCatchUp() {
-  if (VirtualNowNs >= RendererLineEndNs) RendererRenderTo(VirtualNowNs);
-  RendererPictureChanging();
-}
 // No finished line waits to be drawn.
 inline bool RendererCaughtUp() { return VirtualNowNs < RendererLineEndNs; }
+// Called just before a change that may affect the picture.
+inline void RendererCatchUp() {
+  if (!RendererCaughtUp()) RendererRenderTo(VirtualNowNs);
+  RendererPictureChanging();
+}
 // Called first thing for a write to video memory, before its planes are worked out.
 inline void RendererWriteComing() {
   if (!RendererCaughtUp()) RendererRenderTo(VirtualNowNs);

@@ -33,7 +33,7 @@ struct VideoAccessState {
   uint32_t writeMask = 0;  // the Map Mask's planes as byte lanes of a word
   uint8_t readMap = 0;
   bool fromLatches = false;
-  bool direct = false;  // unchained through a window at A0000h: a segment offset is the plane offset
+  bool direct = true;  // unchained through a window at A0000h: a segment offset is the plane offset
 };
 extern VideoAccessState VideoAccess;
 
@@ -77,8 +77,7 @@ inline void VideoMemoryWrite(uint32_t physical, uint8_t value) {
 // Whether count bytes from offset of the A000h window reach plane offsets offset onwards
 // one to one (unchained addressing, no wrap), so that they can be stored as one run.
 inline bool VideoMemoryTakesRun(uint32_t offset, unsigned count) {
-  const VideoAccessState& access = VideoAccess;
-  return access.addressing == PlaneAddressing::kUnchained && access.windowBase == 0xA0000 && offset + count <= 65536;
+  return VideoAccess.direct && offset + count <= 65536;
 }
 
 // count bytes of value, low byte first, from offset on (see VideoMemoryTakesRun), with the

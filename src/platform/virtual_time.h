@@ -25,7 +25,7 @@ void ScheduleNextRetrace();
 inline bool NothingDue() { return VirtualNowNs < NextEventNs && !StopRequested; }
 
 inline void PlatformEnter() {
-  if (VirtualNowNs >= NextEventNs || StopRequested) ProcessDueEvents();
+  if (!NothingDue()) ProcessDueEvents();
 }
 
 inline void Charge(uint32_t ns) { VirtualNowNs += ns; }
