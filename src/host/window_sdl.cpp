@@ -451,11 +451,13 @@ void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mail
     const SDL_KeyboardEvent& key = e.key;
     if (IsHotkey(key)) {
       if (e.type == SDL_KEYDOWN && !key.repeat) {
-        std::unique_lock<std::mutex> lock(mailbox.mutex);
         if (key.keysym.scancode == SDL_SCANCODE_F12) {
+          std::lock_guard<std::mutex> lock(mailbox.mutex);
           mailbox.screenshotWanted = true;
-        } else if (Presenter::Reclaim(mailbox, lock)) {
-          ToggleFullscreen(sdl.window);  // the window's new size lends a new canvas
+        } else if (std::unique_lock<std::mutex> lock(mailbox.mutex); Presenter::Reclaim(mailbox, lock)) {
+          lock.unlock();
+          ToggleFullscreen(sdl.window);
+          presenter.Lend(mailbox);  // and again when the new size arrives
         }
       }
       return;
