@@ -1,6 +1,9 @@
 // The SDL window. The show runs on its own thread and keeps virtual time in step with
-// the wall clock by sleeping at each frame; the main thread owns the window, turns host
-// keys into scan codes and presents each new frame.
+// the wall clock by sleeping at each frame; it draws each new frame on the window's canvas
+// and, on X11, shows it too, so that a frame costs one wake-up. The main thread owns the
+// window: it sleeps until an event comes, turns host keys into scan codes, and shows the
+// frames that need it (those of a graphics card, or of a display that takes them only from
+// the main thread).
 #include <SDL.h>
 #include <time.h>
 
@@ -33,11 +36,14 @@ constexpr uint64_t kStallNs = 250'000'000;  // further behind than this, the sho
 // The show runs this far ahead of the wall clock, so that each frame is scaled and ready
 // when its moment comes and only the flip is left.
 constexpr uint64_t kLeadNs = 16'000'000;
+// Where the machine shows its frames itself, it wakes this much earlier than its estimate
+// of drawing and flipping a frame, to absorb the estimate's error.
+constexpr uint64_t kDrawMarginNs = 500'000;
 constexpr uint64_t kIdleStepNs = 10'000'000;
 // How long a frame waits for the window to show the one before, before the show goes on without it.
 constexpr auto kShowWait = std::chrono::milliseconds(100);
-// How often the window looks at its events while no frame comes.
-constexpr auto kEventPoll = std::chrono::milliseconds(10);
+// The window's thread sleeps until an event or the machine wakes it, and at the latest after this.
+constexpr int kWindowWakeMs = 250;
 
 uint64_t WallNs() {
   timespec ts{};
@@ -71,131 +77,40 @@ struct DrawnFrame {
   int height = 0;
   int activeWidth = 1;
   int activeHeight = 1;
-  std::string scene;
   uint64_t idealWallNs = 0;
 };
 
 // What the two threads hand each other. The machine draws each new frame on the canvas the
-// window lends it, where the frame's buffers are, and the window shows it; the machine
-// waits to draw the next until the last is on screen.
+// window lends it, where the frame's buffers are, and shows it, or hands it to the window's
+// thread to show and waits to draw the next until it is on screen.
 struct Mailbox {
   std::mutex mutex;
-  std::condition_variable changed;  // drawn, shown, lent, the machine finished
+  std::condition_variable changed;  // drawn, shown, lent
   Canvas canvas;
   bool canvasLent = false;          // the machine may draw (on the canvas, or one to one)
   bool paintEverything = true;      // the canvas is new or was cleared
-  bool drawing = false;
-  std::optional<DrawnFrame> drawn;  // on the canvas, not yet shown
+  bool drawing = false;             // and, where the machine shows its frames, flipping
+  std::optional<DrawnFrame> drawn;  // on the canvas, for the window's thread to show
   bool screenshotWanted = false;    // F12: the next frame goes to a file too
   std::optional<Screenshot> screenshot;
+  std::string title;                // a new scene's name, for the title bar
   bool machineFinished = false;
   uint64_t published = 0;
   std::vector<HostKey> keys;
   std::atomic<bool> dismissed{false};  // the window closed, or a key on the closing page
   std::atomic<bool> showEnded{false};  // the program has ended; its closing page is up
+
+  // Has the window's thread look at the mailbox.
+  static void WakeWindow() {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  }
 };
 
-// Everything the headless host records, plus pacing and drawing frames for the window.
-class WindowHost : public HeadlessHost {
- public:
-  WindowHost(const HostOptions& hostOptions, Mailbox& box)
-      : HeadlessHost(hostOptions), mailbox(box), painter(hostOptions.nearestFilter),
-        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene) {}
-
-  bool WantsPixels() const override { return true; }
-  bool WantsColours() const override { return true; }
-  void ProgramEnded() { programEnded = true; }
-  const WindowPainter& Painter() const { return painter; }
-
-  void OnScene(std::string_view name) override {
-    HeadlessHost::OnScene(name);
-    if (seeking && name == fromScene) seeking = false;
-  }
-
-  void OnFrame(const Frame& frame) override {
-    if (!programEnded) HeadlessHost::OnFrame(frame);  // the closing page's frames are not the show's
-    if (seeking) return;
-    const uint64_t ideal = Pace(frame.timeNs);
-    Draw(frame, ideal);
-    TakeKeys();
-  }
-
- private:
-  uint64_t Pace(uint64_t virtualNs) {
-    const uint64_t now = WallNs();
-    if (!based || now > wallBase + (virtualNs - virtualBase) + kStallNs) {
-      based = true;
-      wallBase = now;
-      virtualBase = virtualNs;
-    }
-    const uint64_t ideal = wallBase + kLeadNs + (virtualNs - virtualBase);
-    SleepUntil(ideal - kLeadNs);
-    return ideal;
-  }
-
-  void Draw(const Frame& frame, uint64_t ideal) {
-    const bool sceneChanged = lastScene != MachineScene();
-    std::unique_lock<std::mutex> lock(mailbox.mutex);
-    // A picture that did not change needs no drawing: the window still shows it.
-    if (frame.unchanged && !sceneChanged && !mailbox.screenshotWanted && !mailbox.paintEverything && !behind) return;
-    lastScene = std::string(MachineScene());
-    if (mailbox.screenshotWanted && frame.image != nullptr) TakeScreenshot(frame);
-    // The last frame must be on screen before this one is drawn over it; a window that
-    // does not show it in time misses this one, and the show goes on without waiting for
-    // it again until it has caught up.
-    const bool shown = mailbox.changed.wait_for(lock, windowStuck ? std::chrono::milliseconds(0) : kShowWait,
-                                                [&] { return !mailbox.drawn; });
-    windowStuck = !shown;
-    behind = !shown || !mailbox.canvasLent;
-    if (behind) return;
-    const Canvas canvas = mailbox.canvas;
-    const bool everything = mailbox.paintEverything;
-    mailbox.paintEverything = false;
-    mailbox.drawing = true;
-    lock.unlock();
-    DrawnFrame drawn{painter.Paint(frame, canvas, everything), frame.rasterWidth, frame.rasterHeight,
-                     std::max(1, frame.activeWidth), std::max(1, frame.activeHeight), lastScene, ideal};
-    lock.lock();
-    mailbox.drawing = false;
-    mailbox.drawn = std::move(drawn);
-    ++mailbox.published;
-    mailbox.changed.notify_all();
-  }
-
-  void TakeScreenshot(const Frame& frame) {
-    Screenshot& shot = mailbox.screenshot.emplace();
-    shot.width = frame.imageWidth;
-    shot.height = frame.imageHeight;
-    shot.image.assign(frame.image, frame.image + static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
-    std::copy(std::begin(frame.dac), std::end(frame.dac), shot.dac);
-    mailbox.screenshotWanted = false;
-  }
-
-  void TakeKeys() {
-    std::vector<HostKey> keys;
-    {
-      std::lock_guard<std::mutex> lock(mailbox.mutex);
-      keys.swap(mailbox.keys);
-    }
-    // The keyboard sends what was typed since the last frame, in order, now: the show is
-    // already a little ahead of the picture the typist saw.
-    for (const HostKey& k : keys) KeyboardKeyEvent(MachineNowNs(), k.key, k.release);
-  }
-
-  Mailbox& mailbox;
-  WindowPainter painter;
-  bool seeking;
-  bool programEnded = false;
-  bool behind = false;  // the last frame that changed was not drawn
-  bool windowStuck = false;  // the window did not show a frame in time
-  std::string fromScene;
-  bool based = false;
-  uint64_t wallBase = 0;
-  uint64_t virtualBase = 0;
-  std::string lastScene;
-};
-
-// The window, its canvas and textures, and the presentation statistics; main thread only.
+// The window, its canvas and textures, and the presentation statistics. The canvas is lent
+// and taken back on the main thread; frames are shown on one thread only, the machine's
+// where the window's surface may be flipped from any thread, else the main thread.
 class Presenter {
  public:
   Presenter(SDL_Window* w, SDL_Renderer* r, const WindowPainter& p, bool nearest)
@@ -203,6 +118,13 @@ class Presenter {
   ~Presenter() {
     if (source != nullptr) SDL_DestroyTexture(source);
     if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
+  }
+
+  // X11's window surface is a shared-memory image that Xlib flips from any thread; the
+  // other displays' surfaces, and a graphics card's renderer, want the main thread.
+  bool ShowsFromAnyThread() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return renderer == nullptr && driver != nullptr && std::string_view(driver) == "x11";
   }
 
   // Lends the machine a canvas for the window as it is now (at the start, and after it was
@@ -245,11 +167,10 @@ class Presenter {
     const uint64_t flipEnd = WallNs();
     flipNs = (7 * flipNs + (flipEnd - flipStart)) / 8;
     offsetsNs.push_back(static_cast<int64_t>(flipEnd) - static_cast<int64_t>(f.idealWallNs));
-    if (f.scene != title) {
-      title = f.scene;
-      SDL_SetWindowTitle(window, ("unchained - " + title).c_str());
-    }
   }
+
+  // Running estimate of a flip's duration.
+  uint64_t FlipNs() const { return flipNs; }
 
   // Presentation timing against the frames' ideal times.
   std::string Summary(uint64_t published) const {
@@ -326,9 +247,138 @@ class Presenter {
   SDL_Texture* prescaled = nullptr;
   int prescaledWidth = 0;
   int prescaledHeight = 0;
-  std::string title;
   std::vector<int64_t> offsetsNs;
   uint64_t flipNs = 0;  // running estimate of the flip's duration
+};
+
+// Everything the headless host records, plus pacing, drawing and showing frames for the window.
+class WindowHost : public HeadlessHost {
+ public:
+  // shows: the presenter, where the machine shows its frames itself; null where it hands
+  // them to the window's thread.
+  WindowHost(const HostOptions& hostOptions, Mailbox& box, WindowPainter& windowPainter, Presenter* shows)
+      : HeadlessHost(hostOptions), mailbox(box), painter(windowPainter), presenter(shows),
+        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene) {}
+
+  bool WantsPixels() const override { return true; }
+  bool WantsColours() const override { return true; }
+  void ProgramEnded() { programEnded = true; }
+
+  void OnScene(std::string_view name) override {
+    HeadlessHost::OnScene(name);
+    if (seeking && name == fromScene) seeking = false;
+  }
+
+  void OnFrame(const Frame& frame) override {
+    if (!programEnded) HeadlessHost::OnFrame(frame);  // the closing page's frames are not the show's
+    if (seeking) return;
+    const uint64_t ideal = Pace(frame.timeNs);
+    Draw(frame, ideal);
+    TakeKeys();
+  }
+
+ private:
+  uint64_t Pace(uint64_t virtualNs) {
+    const uint64_t now = WallNs();
+    if (!based || now > wallBase + (virtualNs - virtualBase) + kStallNs) {
+      based = true;
+      wallBase = now;
+      virtualBase = virtualNs;
+    }
+    const uint64_t ideal = wallBase + kLeadNs + (virtualNs - virtualBase);
+    // Shown here, a frame wakes the machine once: just in time to be drawn and flipped.
+    const uint64_t lead =
+        presenter != nullptr ? std::min(kLeadNs, drawNs + presenter->FlipNs() + kDrawMarginNs) : kLeadNs;
+    SleepUntil(ideal - lead);
+    return ideal;
+  }
+
+  void Draw(const Frame& frame, uint64_t ideal) {
+    const bool sceneChanged = lastScene != MachineScene();
+    std::unique_lock<std::mutex> lock(mailbox.mutex);
+    // A picture that did not change needs no drawing: the window still shows it.
+    if (frame.unchanged && !sceneChanged && !mailbox.screenshotWanted && !mailbox.paintEverything && !behind) return;
+    bool wake = false;
+    if (sceneChanged) {
+      lastScene = std::string(MachineScene());
+      mailbox.title = lastScene;
+      wake = true;
+    }
+    if (mailbox.screenshotWanted && frame.image != nullptr) {
+      TakeScreenshot(frame);
+      wake = true;
+    }
+    behind = !mailbox.canvasLent || !LastShown(lock);
+    if (!behind) {
+      Paint(frame, ideal, lock);
+      wake = wake || presenter == nullptr;
+    }
+    lock.unlock();
+    if (wake) Mailbox::WakeWindow();
+  }
+
+  // Handed to the window's thread, the last frame must be on screen before this one is
+  // drawn over it; a window that does not show it in time misses this one, and the show
+  // goes on without waiting for it again until it has caught up.
+  bool LastShown(std::unique_lock<std::mutex>& lock) {
+    if (presenter != nullptr) return true;
+    windowStuck = !mailbox.changed.wait_for(lock, windowStuck ? std::chrono::milliseconds(0) : kShowWait,
+                                            [&] { return !mailbox.drawn; });
+    return !windowStuck;
+  }
+
+  // With the canvas lent: draws the frame on it and shows it, or hands it over.
+  void Paint(const Frame& frame, uint64_t ideal, std::unique_lock<std::mutex>& lock) {
+    const Canvas canvas = mailbox.canvas;
+    const bool everything = mailbox.paintEverything;
+    mailbox.paintEverything = false;
+    mailbox.drawing = true;
+    lock.unlock();
+    const uint64_t start = WallNs();
+    const DrawnFrame drawn{painter.Paint(frame, canvas, everything), frame.rasterWidth, frame.rasterHeight,
+                           std::max(1, frame.activeWidth), std::max(1, frame.activeHeight), ideal};
+    drawNs = (7 * drawNs + (WallNs() - start)) / 8;
+    if (presenter != nullptr) presenter->Show(drawn);
+    lock.lock();
+    mailbox.drawing = false;
+    if (presenter == nullptr) mailbox.drawn = drawn;
+    ++mailbox.published;
+    mailbox.changed.notify_all();
+  }
+
+  void TakeScreenshot(const Frame& frame) {
+    Screenshot& shot = mailbox.screenshot.emplace();
+    shot.width = frame.imageWidth;
+    shot.height = frame.imageHeight;
+    shot.image.assign(frame.image, frame.image + static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
+    std::copy(std::begin(frame.dac), std::end(frame.dac), shot.dac);
+    mailbox.screenshotWanted = false;
+  }
+
+  void TakeKeys() {
+    std::vector<HostKey> keys;
+    {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      keys.swap(mailbox.keys);
+    }
+    // The keyboard sends what was typed since the last frame, in order, now: the show is
+    // already a little ahead of the picture the typist saw.
+    for (const HostKey& k : keys) KeyboardKeyEvent(MachineNowNs(), k.key, k.release);
+  }
+
+  Mailbox& mailbox;
+  WindowPainter& painter;
+  Presenter* presenter;
+  bool seeking;
+  bool programEnded = false;
+  bool behind = false;       // the last frame that changed was not drawn
+  bool windowStuck = false;  // the window's thread did not show a frame in time
+  std::string fromScene;
+  bool based = false;
+  uint64_t wallBase = 0;
+  uint64_t virtualBase = 0;
+  uint64_t drawNs = 0;  // running estimate of drawing a frame
+  std::string lastScene;
 };
 
 // F12: a frame as --shot writes it, under the first free name here.
@@ -380,9 +430,11 @@ void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host,
   while (!mailbox.dismissed && StopSignalExit() == 0) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
   // An interrupted run writes no output: what it made is discarded with the host.
   run.finishedOk = StopSignalExit() != 0 || host.Finish(run.exitCode, &run.error);
-  std::lock_guard<std::mutex> lock(mailbox.mutex);
-  mailbox.machineFinished = true;
-  mailbox.changed.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(mailbox.mutex);
+    mailbox.machineFinished = true;
+  }
+  Mailbox::WakeWindow();
 }
 
 struct SdlSession {
@@ -470,18 +522,25 @@ void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mail
   }
 }
 
-// Main thread: returns when the machine's thread has finished.
+// Main thread: sleeps until the display or the machine has something for it; returns when
+// the machine's thread has finished.
 void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
   presenter.Lend(mailbox);
   for (;;) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, kWindowWakeMs) != 0) {
+      do HandleEvent(e, sdl, presenter, mailbox);
+      while (SDL_PollEvent(&e));
+    }
     std::optional<DrawnFrame> drawn;
     std::optional<Screenshot> screenshot;
+    std::string title;
     {
-      std::unique_lock<std::mutex> lock(mailbox.mutex);
-      mailbox.changed.wait_for(lock, kEventPoll, [&] { return mailbox.drawn || mailbox.machineFinished; });
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
       if (mailbox.machineFinished) return;
       drawn = mailbox.drawn;
       screenshot.swap(mailbox.screenshot);
+      title.swap(mailbox.title);
     }
     if (drawn) {
       presenter.Show(*drawn);
@@ -489,9 +548,8 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
       mailbox.drawn.reset();
       mailbox.changed.notify_all();
     }
+    if (!title.empty()) SDL_SetWindowTitle(sdl.window, ("unchained - " + title).c_str());
     if (screenshot) SaveScreenshot(*screenshot);
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e, sdl, presenter, mailbox);
   }
 }
 
@@ -507,12 +565,13 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
     return 2;
   }
   Mailbox mailbox;
-  WindowHost host(options, mailbox);
+  WindowPainter painter(options.nearestFilter);
+  Presenter presenter(sdl.window, sdl.renderer, painter, options.nearestFilter);
+  WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr);
   if (!host.Open(error)) {
     ReleaseStopSignals();
     return 2;
   }
-  Presenter presenter(sdl.window, sdl.renderer, host.Painter(), options.nearestFilter);
   MachineRun run;
   std::thread machine([&] { RunMachine(options, program, host, mailbox, run); });
   EventLoop(sdl, presenter, mailbox);
