@@ -27,6 +27,7 @@
 #include "host/stop_signals.h"
 #include "host/window_painter.h"
 #include "host/window.h"
+#include "host/x11_canvas.h"
 #include "platform/keyboard_controller.h"
 #include "video/video_modes.h"
 
@@ -39,6 +40,9 @@ constexpr uint64_t kLeadNs = 16'000'000;
 // Where the machine shows its frames itself, it wakes this much earlier than its estimate
 // of drawing and flipping a frame, to absorb the estimate's error.
 constexpr uint64_t kDrawMarginNs = 500'000;
+// A frame ready less than this before its flip is flipped at once: another wake-up would cost
+// more than the moment is worth.
+constexpr uint64_t kFlipEarlyNs = 1'000'000;
 constexpr uint64_t kIdleStepNs = 10'000'000;
 // How long a frame waits for the window to show the one before, before the show goes on without it.
 constexpr auto kShowWait = std::chrono::milliseconds(100);
@@ -109,22 +113,22 @@ struct Mailbox {
 };
 
 // The window, its canvas and textures, and the presentation statistics. The canvas is lent
-// and taken back on the main thread; frames are shown on one thread only, the machine's
-// where the window's surface may be flipped from any thread, else the main thread.
+// and taken back on the main thread; frames are shown on one thread only: the machine's
+// with a canvas of our own on the X display, else the main thread (SDL's window surface and
+// a graphics card's renderer want it).
 class Presenter {
  public:
-  Presenter(SDL_Window* w, SDL_Renderer* r, const WindowPainter& p, bool nearest)
-      : window(w), renderer(r), painter(p), nearestFilter(nearest) {}
+  Presenter(SDL_Window* w, SDL_Renderer* r, X11Canvas* x, const WindowPainter& p, bool nearest)
+      : window(w), renderer(r), x11(x), painter(p), nearestFilter(nearest) {}
   ~Presenter() {
     if (source != nullptr) SDL_DestroyTexture(source);
     if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
   }
 
-  // X11's window surface is a shared-memory image that Xlib flips from any thread; the
-  // other displays' surfaces, and a graphics card's renderer, want the main thread.
-  bool ShowsFromAnyThread() const {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return renderer == nullptr && driver != nullptr && std::string_view(driver) == "x11";
+  bool ShowsFromAnyThread() const { return x11 != nullptr; }
+  // Before the machine draws on the canvas again: the last flip has been read from it.
+  void BeforeDrawing() {
+    if (x11 != nullptr) x11->WaitShown(static_cast<int>(kShowWait.count()));
   }
 
   // Lends the machine a canvas for the window as it is now (at the start, and after it was
@@ -133,7 +137,10 @@ class Presenter {
     std::unique_lock<std::mutex> lock(mailbox.mutex);
     if (!Reclaim(mailbox, lock)) return;
     Canvas canvas;
-    if (renderer == nullptr) {
+    if (x11 != nullptr) {
+      canvas = x11->Fit();
+      if (canvas.pixels == nullptr) return;
+    } else if (renderer == nullptr) {
       SDL_Surface* surface = SDL_GetWindowSurface(window);
       if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return;
       canvas = Canvas{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
@@ -156,10 +163,13 @@ class Presenter {
     if (renderer != nullptr && !DrawWithRenderer(f)) return;
     // The flip itself takes time (a copy to the X server without a graphics card): start it
     // that much early so that it completes at the frame's moment.
-    SleepUntil(f.idealWallNs - std::min(flipNs, f.idealWallNs));
+    const uint64_t flipAt = f.idealWallNs - std::min(flipNs, f.idealWallNs);
+    if (flipAt > WallNs() + kFlipEarlyNs) SleepUntil(flipAt);
     const uint64_t flipStart = WallNs();
     if (renderer != nullptr) {
       SDL_RenderPresent(renderer);
+    } else if (x11 != nullptr) {
+      x11->Show(f.changed);
     } else if (f.changed.height > 0) {
       const SDL_Rect rect{f.changed.x, f.changed.y, f.changed.width, f.changed.height};
       SDL_UpdateWindowSurfaceRects(window, &rect, 1);
@@ -238,7 +248,8 @@ class Presenter {
   }
 
   SDL_Window* window;
-  SDL_Renderer* renderer;  // null: the machine draws on the window surface directly
+  SDL_Renderer* renderer;  // null: the machine draws on the window's canvas directly
+  X11Canvas* x11;          // null: the canvas is SDL's window surface
   const WindowPainter& painter;  // its one-to-one canvas, read while a drawn frame waits
   bool nearestFilter;
   SDL_Texture* source = nullptr;
@@ -299,11 +310,6 @@ class WindowHost : public HeadlessHost {
     // A picture that did not change needs no drawing: the window still shows it.
     if (frame.unchanged && !sceneChanged && !mailbox.screenshotWanted && !mailbox.paintEverything && !behind) return;
     bool wake = false;
-    if (sceneChanged) {
-      lastScene = std::string(MachineScene());
-      mailbox.title = lastScene;
-      wake = true;
-    }
     if (mailbox.screenshotWanted && frame.image != nullptr) {
       TakeScreenshot(frame);
       wake = true;
@@ -311,7 +317,12 @@ class WindowHost : public HeadlessHost {
     behind = !mailbox.canvasLent || !LastShown(lock);
     if (!behind) {
       Paint(frame, ideal, lock);
-      wake = wake || presenter == nullptr;
+      // The title names the scene of the frame shown.
+      if (sceneChanged) {
+        lastScene = std::string(MachineScene());
+        mailbox.title = lastScene;
+      }
+      wake = wake || sceneChanged || presenter == nullptr;
     }
     lock.unlock();
     if (wake) Mailbox::WakeWindow();
@@ -334,6 +345,7 @@ class WindowHost : public HeadlessHost {
     mailbox.paintEverything = false;
     mailbox.drawing = true;
     lock.unlock();
+    if (presenter != nullptr) presenter->BeforeDrawing();
     const uint64_t start = WallNs();
     const DrawnFrame drawn{painter.Paint(frame, canvas, everything), frame.rasterWidth, frame.rasterHeight,
                            std::max(1, frame.activeWidth), std::max(1, frame.activeHeight), ideal};
@@ -439,12 +451,14 @@ void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host,
 
 struct SdlSession {
   ~SdlSession() {
+    x11.reset();
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_Quit();
   }
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<X11Canvas> x11;
 };
 
 // Whether the renderer's OpenGL is a software rasterizer (no graphics driver, a virtual display).
@@ -476,10 +490,12 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   }
   if (sdl.renderer != nullptr && RasterizesOnTheCpu(sdl.renderer)) {
-    // OpenGL drawn by the processor costs more than scaling into the window's own
-    // shared-memory surface; keep a software renderer only where that surface won't do.
+    // OpenGL drawn by the processor costs more than scaling into a shared-memory image
+    // (our own, else the window's surface); a software renderer only where neither will do.
     SDL_DestroyRenderer(sdl.renderer);
     sdl.renderer = nullptr;
+    sdl.x11 = X11Canvas::Open(sdl.window);
+    if (sdl.x11 != nullptr) return true;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
     if (surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888) return true;
@@ -566,7 +582,7 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
   }
   Mailbox mailbox;
   WindowPainter painter(options.nearestFilter);
-  Presenter presenter(sdl.window, sdl.renderer, painter, options.nearestFilter);
+  Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter);
   WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr);
   if (!host.Open(error)) {
     ReleaseStopSignals();
