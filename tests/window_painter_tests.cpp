@@ -106,7 +106,17 @@ TEST(WindowPainter, PaintsWhatChangedSinceItLastPainted) {
   ExpectDrawn(painter.Paint(raster.FrameNumber(7), out.canvas, false), 0, 0);
   out.ExpectRows(raster, 0, 0);
 
-  ExpectDrawn(painter.Paint(raster.FrameNumber(8), out.canvas, true), 0, 6);
+  // A line that takes up a new index after its colours were compared: the new index's
+  // colour change shows.
+  out.Poison();
+  raster.pixels[3] = 240;
+  raster.changedIn[0] = 8;
+  ExpectDrawn(painter.Paint(raster.FrameNumber(8), out.canvas, false), 0, 2);
+  raster.palettes[240] = 0x0000FF;
+  ExpectDrawn(painter.Paint(raster.FrameNumber(9), out.canvas, false), 0, 2);
+  out.ExpectRows(raster, 0, 2);
+
+  ExpectDrawn(painter.Paint(raster.FrameNumber(10), out.canvas, true), 0, 6);
   out.ExpectRows(raster, 0, 6);
 }
 

@@ -5,19 +5,26 @@
 
 namespace {
 
-// Whether the pixels show the same in both palettes.
-bool SameColours(const uint8_t* pixels, int width, const uint32_t* a, const uint32_t* b) {
-  for (int x = 0; x < width; ++x) {
-    if (a[pixels[x]] != b[pixels[x]]) return false;
-  }
-  return true;
+// The indices whose colours differ between two palettes.
+WindowPainter::IndexSet DifferingColours(const uint32_t* a, const uint32_t* b) {
+  WindowPainter::IndexSet differing{};
+  for (unsigned i = 0; i < 256; ++i) differing[i / 64] |= static_cast<uint64_t>(a[i] != b[i]) << (i % 64);
+  return differing;
+}
+
+bool Intersect(const WindowPainter::IndexSet& a, const WindowPainter::IndexSet& b) {
+  return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
 }
 
 }  // namespace
 
 PictureRect WindowPainter::Paint(const Frame& frame, const Canvas& canvas, bool everything) {
-  everything = everything || !painted || frame.lineChangedIn == nullptr || frame.rasterWidth != paintedWidth ||
-               frame.rasterHeight != paintedHeight;
+  const bool newSize = frame.rasterWidth != paintedWidth || frame.rasterHeight != paintedHeight;
+  if (newSize) {
+    usedIndices.assign(static_cast<size_t>(frame.rasterHeight), IndexSet{});
+    usedIndicesOf.assign(static_cast<size_t>(frame.rasterHeight), kNotYet);
+  }
+  everything = everything || !painted || frame.lineChangedIn == nullptr || newSize;
   if (!everything) FindChangedRows(frame);
   const PictureRect drawn = canvas.pixels != nullptr ? PaintFitted(frame, canvas, everything) : PaintNative(frame, everything);
   Remember(frame);
@@ -29,20 +36,32 @@ void WindowPainter::FindChangedRows(const Frame& frame) {
   // Rows mostly share one palette per frame: compare each pair of palettes once.
   int pairNow = -1;
   int pairBefore = -1;
-  bool pairSame = false;
+  IndexSet differing{};
+  bool pairSame = true;
   for (int y = 0; y < frame.rasterHeight; ++y) {
     if (frame.lineChangedIn[y] > paintedFrame) continue;
     const int a = frame.linePalettes[y];
     const int b = paintedRowPalettes[static_cast<size_t>(y)];
-    const uint32_t* before = &paintedPalettes[256 * static_cast<size_t>(b)];
     if (a != pairNow || b != pairBefore) {
       pairNow = a;
       pairBefore = b;
-      pairSame = std::equal(frame.LineColours(y), frame.LineColours(y) + 256, before);
+      differing = DifferingColours(frame.LineColours(y), &paintedPalettes[256 * static_cast<size_t>(b)]);
+      pairSame = differing == IndexSet{};
     }
-    const uint8_t* row = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
-    changed[static_cast<size_t>(y)] = !pairSame && !SameColours(row, frame.rasterWidth, frame.LineColours(y), before);
+    changed[static_cast<size_t>(y)] = !pairSame && Intersect(UsedIndices(frame, y), differing);
   }
+}
+
+const WindowPainter::IndexSet& WindowPainter::UsedIndices(const Frame& frame, int y) {
+  const auto row = static_cast<size_t>(y);
+  // Taken from the row as it was in a frame, the set holds until the row's indices change.
+  if (usedIndicesOf[row] != kNotYet && frame.lineChangedIn[y] <= usedIndicesOf[row]) return usedIndices[row];
+  IndexSet& used = usedIndices[row];
+  used = IndexSet{};
+  const uint8_t* pixels = frame.raster + row * frame.rasterStride;
+  for (int x = 0; x < frame.rasterWidth; ++x) used[pixels[x] / 64] |= uint64_t{1} << (pixels[x] % 64);
+  usedIndicesOf[row] = frame.number;
+  return used;
 }
 
 void WindowPainter::Remember(const Frame& frame) {

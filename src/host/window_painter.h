@@ -4,6 +4,7 @@
 // picture at the raster's size that a graphics card scales).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct Canvas {
 
 class WindowPainter {
  public:
+  using IndexSet = std::array<uint64_t, 4>;  // colour indices, a bit each
+
   explicit WindowPainter(bool nearest) : nearestFilter(nearest) {}
   // What changed in frame since the last paint, or everything, onto canvas. Returns the
   // canvas area drawn (empty: nothing changed).
@@ -34,6 +37,8 @@ class WindowPainter {
   // Per raster row of frame, into changed: whether it shows other indices or colours than
   // it was painted with.
   void FindChangedRows(const Frame& frame);
+  // The indices row y of frame shows, worked out again only after the row's indices changed.
+  const IndexSet& UsedIndices(const Frame& frame, int y);
   PictureRect PaintFitted(const Frame& frame, const Canvas& canvas, bool everything);
   PictureRect PaintNative(const Frame& frame, bool everything);
   void Remember(const Frame& frame);
@@ -52,6 +57,9 @@ class WindowPainter {
   std::vector<uint32_t> paintedPalettes;     // the colours each row was painted in
   std::vector<uint16_t> paintedRowPalettes;
   std::vector<bool> changed;
+  static constexpr uint64_t kNotYet = ~uint64_t{0};
+  std::vector<IndexSet> usedIndices;      // per raster row
+  std::vector<uint64_t> usedIndicesOf;    // the frame each row's set was taken in, or kNotYet
   SharpScaler scaler;
   Geometry scaledFor{};
   std::vector<uint32_t> native;
