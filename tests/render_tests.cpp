@@ -202,4 +202,71 @@ TEST(Render, AWiderRasterShowsTheSamePicture) {
   EXPECT_EQ(host.borderFaults, 0);
 }
 
+// Two changes to pixel row 50, in two frames, and two in one frame to row 60: each drawn
+// during the vertical retrace, to show from the next frame on.
+void ChangingRowsProgram() {
+  SetMode320x200();
+  for (int i = 0; i < 3; ++i) WaitRetrace();
+  WriteIndexed(kSequencerIndex, 0x02, 0x0F);
+  VideoWrite(50 * 80 + 25, 7);  // pixels 100-103
+  WaitRetrace();
+  WriteIndexed(kSequencerIndex, 0x02, 0x01);
+  VideoWrite(60 * 80 + 2, 7);  // pixel 8
+  VideoWrite(60 * 80 + 50, 7);  // pixel 200
+  WaitRetrace();
+  VideoWrite(50 * 80 + 75, 7);  // pixel 300
+  for (int i = 0; i < 3; ++i) WaitRetrace();
+}
+
+// What the frames say of two raster lines' changes: per frame, for each line, the frame it
+// last changed in, the one before, and the pixels.
+class ChangeNotingHost : public RecordingHost {
+ public:
+  bool WantsColours() const override { return true; }
+  void OnFrame(const Frame& frame) override {
+    RecordingHost::OnFrame(frame);
+    activeX = frame.activeX;
+    for (int i = 0; i < 2; ++i) {
+      const int line = frame.activeY + 2 * kRows[i];
+      notes[i].push_back({frame.lineChangedIn[line], frame.lineChangedBefore[line], frame.lineChangedColumns[line]});
+      // The second scan of a double-scanned row changes with the first.
+      EXPECT_EQ(frame.lineChangedIn[line + 1], frame.lineChangedIn[line]);
+    }
+  }
+  struct Note {
+    uint64_t in = 0;
+    uint64_t before = 0;
+    Frame::Columns columns;
+  };
+  static constexpr int kRows[2] = {50, 60};
+  std::vector<Note> notes[2];
+  int activeX = 0;
+};
+
+TEST(Render, ChangedLinesSayWhenAndWhereTheyChanged) {
+  ChangeNotingHost host;
+  RunOnMachine(host, ChangingRowsProgram);
+  const std::vector<ChangeNotingHost::Note>& row50 = host.notes[0];
+  const std::vector<ChangeNotingHost::Note>& row60 = host.notes[1];
+  const size_t n = row50.size();
+  ASSERT_GE(n, 6u);
+  // The last frames: row 50 changed in the frame before the last three, after a change two
+  // frames before that; row 60 in the frame between.
+  const uint64_t second = row50[n - 1].in;
+  ASSERT_EQ(second, host.frames[n - 3].number);
+  EXPECT_EQ(row50[n - 1].before, second - 2);
+  const auto x = [&host](int pixel) { return static_cast<uint16_t>(host.activeX + pixel); };
+  EXPECT_EQ(row50[n - 1].columns.first, x(300));
+  EXPECT_EQ(row50[n - 1].columns.last, x(301));
+  // Seen in its own frame, the first change of row 50.
+  EXPECT_EQ(row50[n - 5].in, second - 2);
+  EXPECT_EQ(row50[n - 5].columns.first, x(100));
+  EXPECT_EQ(row50[n - 5].columns.last, x(104));
+  // Two changes in one frame: the pixels from the first to the last.
+  EXPECT_EQ(row60[n - 1].in, second - 1);
+  EXPECT_LT(row60[n - 1].before, second - 2);
+  EXPECT_EQ(row60[n - 1].columns.first, x(8));
+  EXPECT_EQ(row60[n - 1].columns.last, x(201));
+}
+
 }  // namespace

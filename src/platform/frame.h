@@ -21,8 +21,15 @@ struct Frame {
   const uint16_t* linePalettes = nullptr;
   const uint32_t* LineColours(int line) const { return palettes + 256 * static_cast<size_t>(linePalettes[line]); }
   // For the same hosts: per raster line, the number of the frame in which its indices last
-  // changed (this frame's number: in this frame).
+  // changed (this frame's number: in this frame), the frame in which they changed before
+  // that, and the pixels [first, last) of the line that changed in the last of them.
   const uint64_t* lineChangedIn = nullptr;
+  const uint64_t* lineChangedBefore = nullptr;
+  struct Columns {
+    uint16_t first = 0;
+    uint16_t last = 0;
+  };
+  const Columns* lineChangedColumns = nullptr;
   // Where the active display lies inside the raster, in raster pixels and lines.
   int activeX = 0;
   int activeY = 0;

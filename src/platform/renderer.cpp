@@ -60,9 +60,12 @@ struct ScanState {
   std::vector<uint16_t> linePalettes;
   bool newColours = false;  // the DAC changed since the last state was taken
   uint64_t paletteFrame = 0;  // the frame the palettes were gathered in
-  // For the same hosts: per raster line, the frame in which its indices last changed, and
-  // the line as it was before it is drawn again.
+  // For the same hosts: per raster line, the frame in which its indices last changed, the
+  // frame of the change before, the pixels the last frame's changes touched, and the line as
+  // it was before it is drawn again.
   std::vector<uint64_t> lineChangedIn;
+  std::vector<uint64_t> lineChangedBefore;
+  std::vector<Frame::Columns> lineChangedColumns;
   std::vector<uint8_t> lineBefore;
   uint64_t frameNumber = 0;  // of the frame being scanned
   std::vector<uint8_t> image;
@@ -326,7 +329,27 @@ void EnsureStride(unsigned width) {
   scan.stride = width;
 }
 
-// Draws a raster row, noting whether its indices changed where the host wants to know.
+// After a raster row was drawn again: which of its pixels differ from before, noted for the
+// frame being scanned.
+void NoteChangedColumns(int row, const uint8_t* now, unsigned width) {
+  const uint8_t* before = scan.lineBefore.data();
+  if (std::memcmp(before, now, width) == 0) return;
+  unsigned first = 0;
+  while (before[first] == now[first]) ++first;
+  unsigned last = width;
+  while (before[last - 1] == now[last - 1]) --last;
+  const auto r = static_cast<size_t>(row);
+  Frame::Columns& columns = scan.lineChangedColumns[r];
+  if (scan.lineChangedIn[r] == scan.frameNumber) {
+    columns = {std::min(columns.first, static_cast<uint16_t>(first)), std::max(columns.last, static_cast<uint16_t>(last))};
+    return;
+  }
+  scan.lineChangedBefore[r] = scan.lineChangedIn[r];
+  scan.lineChangedIn[r] = scan.frameNumber;
+  columns = {static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
+}
+
+// Draws a raster row, noting what changed in it where the host wants to know.
 void DrawRow(const LineSetup& setup, unsigned line, int row) {
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * scan.stride;
   if (scan.colours) std::memcpy(scan.lineBefore.data(), start, setup.width);
@@ -339,9 +362,7 @@ void DrawRow(const LineSetup& setup, unsigned line, int row) {
     DrawLine(setup, line, row);
   }
   scan.lastDrawn = inputs;
-  if (scan.colours && std::memcmp(scan.lineBefore.data(), start, setup.width) != 0) {
-    scan.lineChangedIn[static_cast<size_t>(row)] = scan.frameNumber;
-  }
+  if (scan.colours) NoteChangedColumns(row, start, setup.width);
 }
 
 void ScanLine(const LineSetup& setup, unsigned line) {
@@ -415,6 +436,9 @@ void RendererReset(bool pixels, bool colours) {
     scan.palettes.assign(Dac.rgb, Dac.rgb + 256);
     scan.linePalettes.assign(kMaxLines, 0);
     scan.lineChangedIn.assign(kMaxLines, 0);
+    scan.lineChangedBefore.assign(kMaxLines, 0);
+    // Changes before the first frame are all of each line.
+    scan.lineChangedColumns.assign(kMaxLines, Frame::Columns{0, static_cast<uint16_t>(kStride)});
     scan.lineBefore.assign(kStride, 0);
   }
   RendererChange = RendererChangeState{};
@@ -472,6 +496,8 @@ void RendererFinishFrame(Frame& frame) {
   frame.paletteCount = static_cast<int>(scan.palettes.size() / 256);
   frame.linePalettes = scan.colours ? scan.linePalettes.data() : nullptr;
   frame.lineChangedIn = scan.colours ? scan.lineChangedIn.data() : nullptr;
+  frame.lineChangedBefore = scan.colours ? scan.lineChangedBefore.data() : nullptr;
+  frame.lineChangedColumns = scan.colours ? scan.lineChangedColumns.data() : nullptr;
   scan.frameNumber = frame.number + 1;
   FillImage(frame);
   frame.imageUnchanged = !scan.drewAny;
