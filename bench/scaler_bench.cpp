@@ -4,6 +4,7 @@
 // 70 frames a second), when caches and clocks have gone idle; only the scaling is timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -47,13 +48,18 @@ void BM_ScaleWholeFrameAfterSleep(benchmark::State& state) {
   SharpScaler scaler;
   scaler.Configure(kWidth, kHeight, kCanvasWidth, kCanvasHeight, state.range(0) != 0);
   std::vector<uint32_t> out(kCanvasWidth * kCanvasHeight);
+  std::vector<double> seconds;
   for (auto _ : state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(14));
     const auto start = std::chrono::steady_clock::now();
     scaler.Scale(picture.View(), nullptr, out.data(), kCanvasWidth);
     benchmark::DoNotOptimize(out.data());
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(seconds.back());
   }
+  // The mean counts the frames another process delayed; the median is the usual frame.
+  std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
+  state.counters["median_us"] = seconds[seconds.size() / 2] * 1e6;
 }
 BENCHMARK(BM_ScaleWholeFrameAfterSleep)
     ->Arg(0)

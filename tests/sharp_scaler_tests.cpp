@@ -147,7 +147,8 @@ std::vector<uint32_t> Reference(const IndexedPicture& picture, int width, int he
   std::vector<uint32_t> out;
   for (const SharpScaler::Tap& r : rows) {
     for (const SharpScaler::Tap& c : columns) {
-      out.push_back(BlendComponents(across(c, r.index), across(c, std::min(r.index + 1, picture.height - 1)), r.weight));
+      const uint32_t upper = across(c, r.index);
+      out.push_back(BlendComponents(upper, across(c, std::min(r.index + 1, picture.height - 1)), r.weight));
     }
   }
   return out;
@@ -209,7 +210,8 @@ TEST(SharpScaler, DrawsWhatItsDefinitionSaysFullyAndAfterChanges) {
         for (int y = 0; y < size.height; ++y) {
           for (int x = -left; x < pitch - left; ++x) {
             const bool inside = x >= 0 && x < size.width;
-            const uint32_t want = inside && redrawn[static_cast<size_t>(y)] ? expected[static_cast<size_t>(y) * size.width + x] : kPoison;
+            const size_t row = static_cast<size_t>(y);
+            const uint32_t want = inside && redrawn[row] ? expected[row * size.width + x] : kPoison;
             if (at[static_cast<ptrdiff_t>(y) * pitch + x] != want && wrong++ < 5) ADD_FAILURE() << "at " << x << "," << y;
           }
         }
@@ -240,7 +242,8 @@ TEST(SharpScaler, DrawsWhatItsDefinitionSaysFullyAndAfterChanges) {
       for (int y = 0; y < size.height; ++y) {
         const SharpScaler::Tap& r = rows[static_cast<size_t>(y)];
         const int lower = std::min(r.index + 1, size.sourceHeight - 1);
-        redrawn.push_back(changed[static_cast<size_t>(r.index)] || (r.weight != 0 && changed[static_cast<size_t>(lower)]));
+        redrawn.push_back(changed[static_cast<size_t>(r.index)] ||
+                          (r.weight != 0 && changed[static_cast<size_t>(lower)]));
         if (!redrawn.back()) std::fill_n(at + static_cast<ptrdiff_t>(y) * pitch, size.width, kPoison);
       }
       const SharpScaler::Rows some = scaler.Scale(picture.View(), &changed, at, pitch);
