@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
+
+constexpr uint32_t kPoison = 0xDEADBEEF;
 
 uint32_t Colour(unsigned index) { return 0x102030u * (index + 1) & 0xFFFFFF; }
 
@@ -115,6 +119,139 @@ TEST(SharpScaler, EachRowIsShownInItsOwnColours) {
     for (int y = 0; y < 6; ++y) {
       const uint32_t flip = y < 2 ? 0 : 0xFFFFFF;
       for (int x = 0; x < 8; ++x) EXPECT_EQ(out[y * 8 + x], Colour(1 + x / 2) ^ flip) << x << "," << y << " " << nearest;
+    }
+  }
+}
+
+// The scale by its definition, pixel by pixel: each destination pixel's column and row taps
+// pick source pixels, looked up in their row's colours, blended a component at a time across
+// and then down; the last column and row blend with themselves.
+uint32_t BlendComponents(uint32_t a, uint32_t b, uint32_t weight) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    out |= (((a >> shift & 0xFF) * (256 - weight) + (b >> shift & 0xFF) * weight) >> 8) << shift;
+  }
+  return out;
+}
+
+std::vector<uint32_t> Reference(const IndexedPicture& picture, int width, int height, bool nearest) {
+  const std::vector<SharpScaler::Tap> columns = SharpScaler::Taps(picture.width, width, nearest);
+  const std::vector<SharpScaler::Tap> rows = SharpScaler::Taps(picture.height, height, nearest);
+  const auto colour = [&](int x, int y) {
+    const size_t row = static_cast<size_t>(y);
+    return picture.palettes[256 * size_t{picture.rowPalettes[row]} + picture.pixels[row * picture.width + x]];
+  };
+  const auto across = [&](const SharpScaler::Tap& c, int y) {
+    return BlendComponents(colour(c.index, y), colour(std::min(c.index + 1, picture.width - 1), y), c.weight);
+  };
+  std::vector<uint32_t> out;
+  for (const SharpScaler::Tap& r : rows) {
+    for (const SharpScaler::Tap& c : columns) {
+      const uint32_t upper = across(c, r.index);
+      out.push_back(BlendComponents(upper, across(c, std::min(r.index + 1, picture.height - 1)), r.weight));
+    }
+  }
+  return out;
+}
+
+// A picture as the renderer makes them: runs of repeated rows (double-scanned lines), some
+// repeated in another row palette, the rest random, in three palettes.
+IndexedPicture RandomPicture(int width, int height, std::mt19937& random) {
+  IndexedPicture p;
+  p.width = width;
+  p.height = height;
+  for (unsigned i = 0; i < 3 * 256; ++i) p.palettes.push_back(random() & 0xFFFFFF);
+  for (int y = 0; y < height; ++y) {
+    const bool repeat = y > 0 && random() % 3 != 0;
+    for (int x = 0; x < width; ++x) {
+      p.pixels.push_back(repeat ? p.pixels[static_cast<size_t>(y - 1) * width + x] : static_cast<uint8_t>(random()));
+    }
+    p.rowPalettes.push_back(repeat && random() % 4 != 0 ? p.rowPalettes.back() : static_cast<uint16_t>(random() % 3));
+  }
+  return p;
+}
+
+struct Size {
+  int sourceWidth, sourceHeight, width, height;
+};
+
+TEST(SharpScaler, DrawsWhatItsDefinitionSaysFullyAndAfterChanges) {
+  const Size sizes[] = {
+      {328, 414, 656, 497},  // a 320x200 mode at --scale 2
+      {328, 414, 984, 745},  // --scale 3
+      {328, 414, 1312, 994},
+      {328, 414, 328, 414},
+      {37, 23, 185, 115},   // a factor of 5
+      {37, 23, 111, 40},    // whole across, fractional down
+      {37, 23, 50, 46},     // fractional across, whole down
+      {37, 23, 61, 37},     // fractional both ways
+      {37, 23, 20, 11},     // smaller than the source
+      {37, 23, 200, 9},     // larger across, smaller down
+      {37, 23, 1, 1},
+      {37, 23, 1, 60},
+      {37, 23, 90, 1},
+      {1, 1, 3, 2},
+      {1, 7, 4, 10},
+      {9, 1, 18, 3},
+  };
+  std::mt19937 random(17);
+  for (const Size& size : sizes) {
+    for (const bool nearest : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size.sourceWidth << "x" << size.sourceHeight << " to " << size.width << "x"
+                                      << size.height << (nearest ? " nearest" : " sharp"));
+      // Placed at odd offsets in a wider canvas, so rows start at every alignment.
+      const int pitch = size.width + 3;
+      const int left = static_cast<int>(random() % 4);
+      std::vector<uint32_t> canvas(static_cast<size_t>(pitch) * size.height + 4, kPoison);
+      uint32_t* at = canvas.data() + left;
+      const auto expectCanvas = [&](const IndexedPicture& picture, const std::vector<bool>& redrawn) {
+        const std::vector<uint32_t> expected = Reference(picture, size.width, size.height, nearest);
+        int wrong = 0;
+        for (int y = 0; y < size.height; ++y) {
+          for (int x = -left; x < pitch - left; ++x) {
+            const bool inside = x >= 0 && x < size.width;
+            const size_t row = static_cast<size_t>(y);
+            const uint32_t want = inside && redrawn[row] ? expected[row * size.width + x] : kPoison;
+            if (at[static_cast<ptrdiff_t>(y) * pitch + x] != want && wrong++ < 5) ADD_FAILURE() << "at " << x << "," << y;
+          }
+        }
+      };
+      SharpScaler scaler;
+      scaler.Configure(size.sourceWidth, size.sourceHeight, size.width, size.height, nearest);
+      IndexedPicture picture = RandomPicture(size.sourceWidth, size.sourceHeight, random);
+      const SharpScaler::Rows all = scaler.Scale(picture.View(), nullptr, at, pitch);
+      EXPECT_EQ(all.first, 0);
+      EXPECT_EQ(all.last, size.height);
+      expectCanvas(picture, std::vector<bool>(static_cast<size_t>(size.height), true));
+
+      // A new picture in some rows, flagged with a few rows that did not change; the rows
+      // left alone are poisoned to show they are not written again.
+      const IndexedPicture next = RandomPicture(size.sourceWidth, size.sourceHeight, random);
+      std::vector<bool> changed(static_cast<size_t>(size.sourceHeight), false);
+      for (int y = 0; y < size.sourceHeight; ++y) {
+        const size_t row = static_cast<size_t>(y);
+        changed[row] = random() % 3 == 0;
+        if (changed[row] && random() % 4 != 0) {
+          std::copy_n(next.pixels.begin() + static_cast<ptrdiff_t>(row * size.sourceWidth), size.sourceWidth,
+                      picture.pixels.begin() + static_cast<ptrdiff_t>(row * size.sourceWidth));
+          picture.rowPalettes[row] = next.rowPalettes[row];
+        }
+      }
+      const std::vector<SharpScaler::Tap> rows = SharpScaler::Taps(size.sourceHeight, size.height, nearest);
+      std::vector<bool> redrawn;
+      for (int y = 0; y < size.height; ++y) {
+        const SharpScaler::Tap& r = rows[static_cast<size_t>(y)];
+        const int lower = std::min(r.index + 1, size.sourceHeight - 1);
+        redrawn.push_back(changed[static_cast<size_t>(r.index)] ||
+                          (r.weight != 0 && changed[static_cast<size_t>(lower)]));
+        if (!redrawn.back()) std::fill_n(at + static_cast<ptrdiff_t>(y) * pitch, size.width, kPoison);
+      }
+      const SharpScaler::Rows some = scaler.Scale(picture.View(), &changed, at, pitch);
+      const auto first = std::find(redrawn.begin(), redrawn.end(), true);
+      const auto last = std::find(redrawn.rbegin(), redrawn.rend(), true);
+      EXPECT_EQ(some.first, first == redrawn.end() ? size.height : static_cast<int>(first - redrawn.begin()));
+      EXPECT_EQ(some.last, static_cast<int>(redrawn.rend() - last));
+      expectCanvas(picture, redrawn);
     }
   }
 }

@@ -9,7 +9,8 @@ PictureView PictureView::Of(const Frame& frame) {
 void PictureView::RowRgb(int y, uint32_t* out) const {
   const uint8_t* in = Row(y);
   const uint32_t* colours = RowColours(y);
-  for (int x = 0; x < width; ++x) out[x] = colours[in[x]];
+  const int count = width;  // out might alias width, which would then be read again each pixel
+  for (int x = 0; x < count; ++x) out[x] = colours[in[x]];
 }
 
 void IndexedPicture::CopyFrom(const Frame& frame) {

@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
-namespace {
+#include "host/colour_blend.h"
+#include "host/whole_factor_rows.h"
 
-uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
-  if (w == 0) return a;
-  const uint32_t keep = 256 - w;
-  const uint32_t redBlue = (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * w) >> 8) & 0xFF00FF;
-  const uint32_t green = (((a & 0x00FF00) * keep + (b & 0x00FF00) * w) >> 8) & 0x00FF00;
-  return redBlue | green;
-}
+namespace {
 
 // Blend for whole rows, a byte (one colour component) at a time: the same sums, in 16 bits,
 // which the compiler turns into vector arithmetic.
@@ -25,13 +21,15 @@ void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, size
   for (size_t i = 0; i < pixels * 4; ++i) o[i] = static_cast<uint8_t>((a[i] * keep + b[i] * weight) >> 8);
 }
 
-// A row enlarged by a whole factor: each pixel's colour, factor times.
-template <int Factor>
-void Repeat(const uint8_t* source, int width, const uint32_t* colours, uint32_t* out) {
-  for (int x = 0; x < width; ++x, out += Factor) {
-    const uint32_t c = colours[source[x]];
-    for (int i = 0; i < Factor; ++i) out[i] = c;
-  }
+// Asks for the pages under a destination row ahead of writing it. After the window's sleep
+// their address translations are cold; fetched all at once, the page walks overlap instead of
+// holding up the row stores one page at a time.
+void PrefetchPages(const uint32_t* row, size_t pixels) {
+  constexpr size_t kPage = 4096;
+  const auto* bytes = reinterpret_cast<const char*>(row);
+  const size_t length = pixels * sizeof(uint32_t);
+  for (size_t offset = 0; offset < length; offset += kPage) __builtin_prefetch(bytes + offset, 1);
+  __builtin_prefetch(bytes + length - 1, 1);
 }
 
 }  // namespace
@@ -74,28 +72,17 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
   }
   rowColours.assign(static_cast<size_t>(width) + 1, 0);
   rows = Taps(height, destinationHeight, nearest);
-  for (WideRow& w : wide) w = WideRow{-1, nullptr, std::vector<uint32_t>(columns.size(), 0)};
+  const size_t wideWidth = wholeFactor != 0 ? static_cast<size_t>(width) : columns.size();
+  for (WideRow& w : wide) w = WideRow{-1, nullptr, std::vector<uint32_t>(wideWidth, 0)};
 }
 
 void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out) {
-  switch (wholeFactor) {
-    case 1:
-      return Repeat<1>(source, sourceWidth, colours, out);
-    case 2:
-      return Repeat<2>(source, sourceWidth, colours, out);
-    case 3:
-      return Repeat<3>(source, sourceWidth, colours, out);
-    case 4:
-      return Repeat<4>(source, sourceWidth, colours, out);
-    default:
-      break;
-  }
   uint32_t* row = rowColours.data();
   for (int x = 0; x < sourceWidth; ++x) row[x] = colours[source[x]];
   row[sourceWidth] = row[sourceWidth - 1];  // the last pixel blends with itself
   const size_t width = columns.size();
   for (size_t x = 0; x < width; ++x) out[x] = row[columns[x].index];
-  for (const ColumnBlend& b : columnBlends) out[b.column] = Blend(row[b.index], row[b.index + 1], b.weight);
+  for (const ColumnBlend& b : columnBlends) out[b.column] = BlendColours(row[b.index], row[b.index + 1], b.weight);
 }
 
 const uint32_t* SharpScaler::Widened(const PictureView& source, int row, int keep, uint32_t* into) {
@@ -104,7 +91,11 @@ const uint32_t* SharpScaler::Widened(const PictureView& source, int row, int kee
   }
   WideRow& w = wide[0].row == keep ? wide[1] : wide[0];
   uint32_t* out = into != nullptr ? into : w.scratch.data();
-  ScaleRow(source.Row(row), source.RowColours(row), out);
+  if (wholeFactor != 0) {
+    source.RowRgb(row, out);
+  } else {
+    ScaleRow(source.Row(row), source.RowColours(row), out);
+  }
   w.row = row;
   w.at = out;
   return out;
@@ -125,19 +116,36 @@ int SharpScaler::FirstOfRun(const PictureView& source, int y) {
 SharpScaler::Rows SharpScaler::Scale(const PictureView& source, const std::vector<bool>* changedRows,
                                      uint32_t* destination, int pitch) {
   const auto changed = [changedRows](int row) { return changedRows == nullptr || (*changedRows)[static_cast<size_t>(row)]; };
+  const auto due = [&](const Tap& r) {
+    return changed(r.index) || (r.weight != 0 && changed(std::min(r.index + 1, sourceHeight - 1)));
+  };
   firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
   for (WideRow& w : wide) w.row = -1;
   Rows written{static_cast<int>(rows.size()), 0};
   const size_t width = columns.size();
+  for (size_t y = 0; y < rows.size(); ++y) {
+    if (due(rows[y])) PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch, width);
+  }
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
     const Tap& r = rows[y];
     const int next = std::min(r.index + 1, sourceHeight - 1);
-    if (!changed(r.index) && (r.weight == 0 || !changed(next))) continue;
+    if (!due(r)) continue;
     written.first = std::min(written.first, static_cast<int>(y));
     written.last = static_cast<int>(y) + 1;
     const int upperRow = FirstOfRun(source, r.index);
     const int lowerRow = FirstOfRun(source, next);
-    if (r.weight == 0 || lowerRow == upperRow) {
+    const bool flat = r.weight == 0 || lowerRow == upperRow;
+    if (wholeFactor != 0) {
+      const uint32_t* upper = Widened(source, upperRow, lowerRow, nullptr);
+      if (flat) {
+        WidenRow(upper, sourceWidth, wholeFactor, destination);
+      } else {
+        WidenBlendedRows(upper, Widened(source, lowerRow, upperRow, nullptr), r.weight, sourceWidth, wholeFactor,
+                         destination);
+      }
+      continue;
+    }
+    if (flat) {
       const uint32_t* upper = Widened(source, upperRow, lowerRow, destination);
       if (upper != destination) std::memcpy(destination, upper, width * sizeof(uint32_t));
       continue;

@@ -37,16 +37,18 @@ class SharpScaler {
     int index = 0;
     uint32_t weight = 0;
   };
-  // A source row scaled to the destination's width, in a destination row already written or
-  // in a row of its own.
+  // A source row scaled to the destination's width (at a whole factor: looked up only), in a
+  // destination row already written or in a row of its own.
   struct WideRow {
     int row = -1;
     const uint32_t* at = nullptr;
     std::vector<uint32_t> scratch;
   };
+  // Any other width: a source row looked up, then gathered and blended across.
   void ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out);
-  // Source row row widened: one of the two kept, else scaled into into (a destination row)
-  // or, without one, into the scratch row of the one not holding keep.
+  // Source row row widened (at a whole factor: looked up only, as it is widened while stored):
+  // one of the two kept, else made into into (a destination row) or, without one, into the
+  // scratch row of the one not holding keep.
   const uint32_t* Widened(const PictureView& source, int row, int keep, uint32_t* into);
   // The first of the run of equal rows source row y belongs to (double-scanned lines),
   // worked out for the rows that are scaled only.

@@ -1,0 +1,119 @@
+#include "host/whole_factor_rows.h"
+
+#include <cstddef>
+
+#include "host/colour_blend.h"
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define UNCHAINED_SSE2_ROWS 1
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// A row's pixels, one at a time or four in a vector.
+struct Flat {
+  const uint32_t* row;
+
+  [[gnu::always_inline]] uint32_t One(int x) const { return row[x]; }
+#ifdef UNCHAINED_SSE2_ROWS
+  [[gnu::always_inline]] __m128i Four(int x) const {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+  }
+#endif
+};
+
+// Two rows' pixels mixed a byte at a time, in 16 bits: (a * (256 - w) + b * w) >> 8.
+struct Blended {
+  const uint32_t* upper;
+  const uint32_t* lower;
+  uint32_t weight;
+#ifdef UNCHAINED_SSE2_ROWS
+  __m128i keep16 = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
+  __m128i weight16 = _mm_set1_epi16(static_cast<int16_t>(weight));
+#endif
+
+  [[gnu::always_inline]] uint32_t One(int x) const { return BlendColours(upper[x], lower[x], weight); }
+#ifdef UNCHAINED_SSE2_ROWS
+  [[gnu::always_inline]] __m128i Four(int x) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + x));
+    const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keep16),
+                                      _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), weight16));
+    const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), keep16),
+                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), weight16));
+    return _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+  }
+#endif
+};
+
+template <typename Pixels>
+void WidenOneByOne(const Pixels& pixels, int from, int width, int factor, uint32_t* out) {
+  for (int x = from; x < width; ++x) {
+    const uint32_t c = pixels.One(x);
+    for (int i = 0; i < factor; ++i) out[x * factor + i] = c;
+  }
+}
+
+#ifdef UNCHAINED_SSE2_ROWS
+void Put(uint32_t* out, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
+
+// Four pixels, each Factor times.
+template <int Factor>
+[[gnu::always_inline]] inline void PutWide(uint32_t* out, __m128i v) {
+  if constexpr (Factor == 1) {
+    Put(out, v);
+  } else if constexpr (Factor == 2) {
+    Put(out, _mm_unpacklo_epi32(v, v));
+    Put(out + 4, _mm_unpackhi_epi32(v, v));
+  } else if constexpr (Factor == 3) {
+    Put(out, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+    Put(out + 4, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+    Put(out + 8, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+  } else {
+    static_assert(Factor == 4);
+    Put(out, _mm_shuffle_epi32(v, 0x00));
+    Put(out + 4, _mm_shuffle_epi32(v, 0x55));
+    Put(out + 8, _mm_shuffle_epi32(v, 0xAA));
+    Put(out + 12, _mm_shuffle_epi32(v, 0xFF));
+  }
+}
+
+template <int Factor, typename Pixels>
+void Widen(const Pixels& pixels, int width, uint32_t* out) {
+  int x = 0;
+  for (; x + 4 <= width; x += 4) PutWide<Factor>(out + x * Factor, pixels.Four(x));
+  WidenOneByOne(pixels, x, width, Factor, out);
+}
+#endif
+
+template <typename Pixels>
+void WidenAnyFactor(const Pixels& pixels, int width, int factor, uint32_t* out) {
+#ifdef UNCHAINED_SSE2_ROWS
+  switch (factor) {
+    case 1:
+      return Widen<1>(pixels, width, out);
+    case 2:
+      return Widen<2>(pixels, width, out);
+    case 3:
+      return Widen<3>(pixels, width, out);
+    case 4:
+      return Widen<4>(pixels, width, out);
+    default:
+      break;
+  }
+#endif
+  WidenOneByOne(pixels, 0, width, factor, out);
+}
+
+}  // namespace
+
+void WidenRow(const uint32_t* row, int width, int factor, uint32_t* out) {
+  WidenAnyFactor(Flat{row}, width, factor, out);
+}
+
+void WidenBlendedRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, int width, int factor,
+                      uint32_t* out) {
+  WidenAnyFactor(Blended{upper, lower, weight}, width, factor, out);
+}
