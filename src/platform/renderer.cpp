@@ -36,6 +36,8 @@ struct ScanState {
   bool pixels = true;
   bool colours = false;   // the host needs each line's colours
   uint64_t nextLine = 0;
+  unsigned nextFrameLine = 0;  // nextLine within its frame
+  bool setupValid = false;     // lineSetup holds what the registers say now
   uint16_t latchedStart = 0;
   uint32_t rowStart = 0;  // CRTC memory address counter at the start of the row
   unsigned rowScan = 0;   // scan line within the character row
@@ -131,6 +133,9 @@ struct LineSetup {
   uint32_t rowPitch;
   RowMap rows;
 };
+
+// Registers change only after a catch-up, which drops this (RendererPictureChanging).
+LineSetup lineSetup;
 
 LineSetup MakeLineSetup() {
   LineSetup s{};
@@ -420,6 +425,7 @@ void RendererReset(bool pixels, bool colours) {
   }
   RendererChange = RendererChangeState{};
   scan.nextLine = TimingLineAt(VirtualNowNs);
+  scan.nextFrameLine = TimingFrameLine(scan.nextLine);
   RendererLineEndNs = pixels ? TimingLineStartNs(scan.nextLine + 1) : UINT64_MAX;
 }
 
@@ -430,19 +436,25 @@ void RendererRenderTo(uint64_t ns) {
   if (scan.nextLine < current) {
     // Lines scanned in one catch-up share one DAC state, the one now: a change catches up first.
     const uint16_t palette = scan.colours ? CurrentPalette() : 0;
-    const LineSetup setup = MakeLineSetup();
-    EnsureStride(setup.width);
-    unsigned line = TimingFrameLine(scan.nextLine);
+    if (!scan.setupValid) {
+      lineSetup = MakeLineSetup();
+      EnsureStride(lineSetup.width);
+      scan.setupValid = true;
+    }
+    const LineSetup& setup = lineSetup;
+    unsigned line = scan.nextFrameLine;
     for (; scan.nextLine < current; ++scan.nextLine) {
       ScanLine(setup, line, palette);
       if (++line == setup.rows.total) line = 0;
     }
+    scan.nextFrameLine = line;
   }
   RendererLineEndNs = TimingLineStartNs(scan.nextLine + 1);
 }
 
 void RendererPictureChanging() {
   scan.changed = true;
+  scan.setupValid = false;
   RendererChange.reuse = false;
 }
 
@@ -458,6 +470,8 @@ void RendererColoursChanging() {
 
 void RendererRetimed(uint64_t line) {
   scan.nextLine = line;
+  scan.nextFrameLine = TimingFrameLine(line);
+  scan.setupValid = false;
   if (scan.pixels) RendererLineEndNs = TimingLineStartNs(line + 1);
 }
 
