@@ -427,6 +427,7 @@ void RendererReset(bool pixels, bool colours) {
   scan.nextLine = TimingLineAt(VirtualNowNs);
   scan.nextFrameLine = TimingFrameLine(scan.nextLine);
   RendererLineEndNs = pixels ? TimingLineStartNs(scan.nextLine + 1) : UINT64_MAX;
+  VideoShortWayChanged();
 }
 
 void RendererRenderTo(uint64_t ns) {
@@ -450,6 +451,7 @@ void RendererRenderTo(uint64_t ns) {
     scan.nextFrameLine = line;
   }
   RendererLineEndNs = TimingLineStartNs(scan.nextLine + 1);
+  VideoShortWayChanged();
 }
 
 void RendererPictureChanging() {
@@ -473,6 +475,7 @@ void RendererRetimed(uint64_t line) {
   scan.nextFrameLine = TimingFrameLine(line);
   scan.setupValid = false;
   if (scan.pixels) RendererLineEndNs = TimingLineStartNs(line + 1);
+  VideoShortWayChanged();
 }
 
 void RendererFinishFrame(Frame& frame) {
