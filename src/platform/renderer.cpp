@@ -27,7 +27,7 @@ struct LineInputs {
   int row = -2;
   uint32_t rowStart = 0;
   bool active = false;
-  bool SecondScanOf(const LineInputs& first) const {
+  bool RepeatOf(const LineInputs& first) const {
     return catchUp == first.catchUp && row == first.row + 1 && rowStart == first.rowStart && active == first.active;
   }
 };
@@ -340,10 +340,11 @@ void EnsureStride(unsigned width) {
 // is drawn aside and stored only if it differs.
 void DrawRow(const LineSetup& setup, unsigned line, int row) {
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * scan.stride;
-  // The second scan of a graphics row shows what the first did, unless something changed
-  // in between, which would have ended the catch-up that drew the first.
+  // A graphics line shows what the line above did when both scan the same memory: the
+  // second scan of a double-scanned row, or the next scan line of a character row. Nothing
+  // changed in between, or it would have ended the catch-up that drew the first.
   const LineInputs inputs{scan.catchUps, row, scan.rowStart, line < Timing.vDisplay};
-  const bool copy = ShortcutsAllowed && !setup.text && scan.secondScan && inputs.SecondScanOf(scan.lastDrawn);
+  const bool copy = ShortcutsAllowed && !setup.text && inputs.RepeatOf(scan.lastDrawn);
   scan.lastDrawn = inputs;
   const uint8_t* drawn = copy ? start - scan.stride : scan.lineDrawn.data();
   if (!scan.colours) {
