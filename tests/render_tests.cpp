@@ -152,6 +152,63 @@ TEST(Render, KeptFramesMatchDrawnOnes) {
   EXPECT_EQ(host.frames[n - 6].image[150 * 320], 0);
 }
 
+// For a host that wants colours: each frame's raster rows marked as changed in it, against
+// the rows that differ from the frame before.
+class ChangeMarkHost : public MachineHost {
+ public:
+  void OnFrame(const Frame& frame) override {
+    const size_t width = static_cast<size_t>(frame.rasterWidth);
+    std::vector<uint8_t> raster(width * static_cast<size_t>(frame.rasterHeight));
+    for (int y = 0; y < frame.rasterHeight; ++y) {
+      std::copy_n(frame.raster + static_cast<size_t>(y) * frame.rasterStride, width, &raster[y * width]);
+      const bool marked = frame.lineChangedIn[y] == frame.number;
+      if (raster.size() != last.size()) continue;  // another raster size: nothing to compare with
+      const bool differs = !std::equal(&raster[y * width], &raster[y * width] + width, &last[y * width]);
+      if (marked != differs) ++wrongMarks;
+      if (marked) ++marks;
+    }
+    last = std::move(raster);
+  }
+  bool WantsColours() const override { return true; }
+  std::vector<uint8_t> last;
+  int marks = 0;
+  int wrongMarks = 0;
+};
+
+// A pixel written in mid-frame (both scan lines of its row change), a page flip, and a
+// frame of the same page with one row rewritten as it was.
+void ChangingRowsProgram() {
+  SetMode320x200();
+  WriteIndexed(kSequencerIndex, 0x02, 0x0F);
+  for (uint16_t i = 0; i < 80; ++i) VideoWrite(static_cast<uint16_t>(16000 + 80 * 20 + i), 7);
+  WaitRetrace();
+  WaitRetrace();
+  const uint64_t frameStart = MachineNowNs();
+  while (MachineNowNs() - frameStart < 7'000'000) PortIn(kInputStatus);
+  VideoWrite(80 * 150, 9);
+  WaitRetrace();
+  WaitRetrace();
+  ShowPage(16000);
+  WaitRetrace();
+  WaitRetrace();
+  for (uint16_t i = 0; i < 80; ++i) VideoWrite(static_cast<uint16_t>(16000 + 80 * 20 + i), 7);
+  WaitRetrace();
+  WaitRetrace();
+}
+
+TEST(Render, LinesMarkedChangedAreTheLinesThatChanged) {
+  for (const bool shortcuts : {true, false}) {
+    ChangeMarkHost host;
+    MachineConfig config;
+    config.host = &host;
+    config.shortcuts = shortcuts;
+    EXPECT_EQ(RunProgram(config, ChangingRowsProgram), 0);
+    EXPECT_EQ(host.wrongMarks, 0) << "shortcuts " << shortcuts;
+    // The pixel's two scan lines, and the rows that differ between the two pages.
+    EXPECT_GE(host.marks, 2 + 2 * 2) << "shortcuts " << shortcuts;
+  }
+}
+
 // The text screen, then the same with its horizontal blanking shortened: a raster wider
 // than any before, with the same characters in it.
 void WidenedTextProgram() {
@@ -204,7 +261,7 @@ TEST(Render, AWiderRasterShowsTheSamePicture) {
 
 // Two changes to pixel row 50, in two frames, and two in one frame to row 60: each drawn
 // during the vertical retrace, to show from the next frame on.
-void ChangingRowsProgram() {
+void TwoRowsChangingProgram() {
   SetMode320x200();
   for (int i = 0; i < 3; ++i) WaitRetrace();
   WriteIndexed(kSequencerIndex, 0x02, 0x0F);
@@ -245,7 +302,7 @@ class ChangeNotingHost : public RecordingHost {
 
 TEST(Render, ChangedLinesSayWhenAndWhereTheyChanged) {
   ChangeNotingHost host;
-  RunOnMachine(host, ChangingRowsProgram);
+  RunOnMachine(host, TwoRowsChangingProgram);
   const std::vector<ChangeNotingHost::Note>& row50 = host.notes[0];
   const std::vector<ChangeNotingHost::Note>& row60 = host.notes[1];
   const size_t n = row50.size();

@@ -90,6 +90,7 @@ void PowerOn(const MachineConfig& config) {
 void RecomputeNextEvent() {
   const uint64_t key = KeyboardNextByteNs();
   NextEventNs = key < run.nextRetraceNs ? key : run.nextRetraceNs;
+  VideoShortWayChanged();
 }
 
 void ScheduleNextRetrace() {

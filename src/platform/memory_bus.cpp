@@ -48,16 +48,18 @@ inline void Store(uint16_t offset, uint32_t value, uint32_t costNs) {
 
 }  // namespace
 
-// The planar modes' byte accesses: with nothing due, one test of the addressing and the store.
+// The planar modes' byte accesses: with nothing due, one test of the time and the store.
 uint8_t VideoRead(uint16_t offset) {
-  if (!NothingDue() || !VideoAccess.direct) return VideoReadDue(offset);
+  if (VirtualNowNs >= VideoShortWayLimits.readsUntilNs || StopRequested) return VideoReadDue(offset);
   const uint8_t value = VideoMemoryReadDirect(offset);
   Charge(Profile->videoReadNs);
   return value;
 }
 
 void VideoWrite(uint16_t offset, uint8_t value) {
-  if (!NothingDue() || !RendererCaughtUp() || !VideoAccess.direct) return StoreDue<1>(offset, value, Profile->videoWriteNs);
+  if (VirtualNowNs >= VideoShortWayLimits.writesUntilNs || StopRequested) {
+    return StoreDue<1>(offset, value, Profile->videoWriteNs);
+  }
   VideoMemoryStoreDirect(offset, value);
   Charge(Profile->videoWriteNs);
 }

@@ -27,7 +27,7 @@ struct LineInputs {
   int row = -2;
   uint32_t rowStart = 0;
   bool active = false;
-  bool SecondScanOf(const LineInputs& first) const {
+  bool RepeatOf(const LineInputs& first) const {
     return catchUp == first.catchUp && row == first.row + 1 && rowStart == first.rowStart && active == first.active;
   }
 };
@@ -36,6 +36,8 @@ struct ScanState {
   bool pixels = true;
   bool colours = false;   // the host needs each line's colours
   uint64_t nextLine = 0;
+  unsigned nextFrameLine = 0;  // nextLine within its frame
+  bool setupValid = false;     // lineSetup holds what the registers say now
   uint16_t latchedStart = 0;
   uint32_t rowStart = 0;  // CRTC memory address counter at the start of the row
   unsigned rowScan = 0;   // scan line within the character row
@@ -61,12 +63,12 @@ struct ScanState {
   bool newColours = false;  // the DAC changed since the last state was taken
   uint64_t paletteFrame = 0;  // the frame the palettes were gathered in
   // For the same hosts: per raster line, the frame in which its indices last changed, the
-  // frame of the change before, the pixels the last frame's changes touched, and the line as
-  // it was before it is drawn again.
+  // frame of the change before, the pixels the last frame's changes touched, and a line drawn
+  // aside to be compared with the one in the raster.
   std::vector<uint64_t> lineChangedIn;
   std::vector<uint64_t> lineChangedBefore;
   std::vector<Frame::Columns> lineChangedColumns;
-  std::vector<uint8_t> lineBefore;
+  std::vector<uint8_t> lineDrawn;
   uint64_t frameNumber = 0;  // of the frame being scanned
   std::vector<uint8_t> image;
 };
@@ -79,16 +81,24 @@ inline unsigned Wrap(unsigned x, unsigned total) {
   return x < 2 * total ? x - total : x % total;
 }
 
-bool InCycle(unsigned x, unsigned start, unsigned end, unsigned total) {
-  return Wrap(x + total - start, total) < Wrap(end + total - start, total);
-}
+// Which raster row each frame line is: the rows start where vertical blanking ends.
+struct RowMap {
+  unsigned total;
+  unsigned blankStart;
+  unsigned blankLines;
+  unsigned blankEnd;
+  static RowMap Now() {
+    const DisplayTiming& t = Timing;
+    return {t.vTotal, t.vBlankStart, Wrap(t.vBlankEnd + t.vTotal - t.vBlankStart, t.vTotal), t.vBlankEnd};
+  }
+  // The raster row of a frame line, or -1 while the line is blanked.
+  int Row(unsigned line) const {
+    if (Wrap(line + total - blankStart, total) < blankLines) return -1;
+    return static_cast<int>(Wrap(line + total - blankEnd, total));
+  }
+};
 
-// Raster row of a frame line, or -1 while the line is blanked.
-int RasterRow(unsigned line) {
-  const DisplayTiming& t = Timing;
-  if (InCycle(line, t.vBlankStart, t.vBlankEnd, t.vTotal)) return -1;
-  return static_cast<int>(Wrap(line + t.vTotal - t.vBlankEnd, t.vTotal));
-}
+int RasterRow(unsigned line) { return RowMap::Now().Row(line); }
 
 unsigned VisibleChars() {
   const DisplayTiming& t = Timing;
@@ -124,7 +134,11 @@ struct LineSetup {
   bool doubleScan;
   unsigned lastRowScan;
   uint32_t rowPitch;
+  RowMap rows;
 };
+
+// Registers change only after a catch-up, which drops this (RendererPictureChanging).
+LineSetup lineSetup;
 
 LineSetup MakeLineSetup() {
   LineSetup s{};
@@ -139,6 +153,7 @@ LineSetup MakeLineSetup() {
   s.doubleScan = (Crtc.regs[0x09] & 0x80) != 0;
   s.lastRowScan = Crtc.regs[0x09] & 0x1Fu;
   s.rowPitch = Crtc.regs[0x13] * 2u;
+  s.rows = RowMap::Now();
   return s;
 }
 
@@ -259,7 +274,8 @@ uint8_t* DrawPixelRun(uint8_t* out, const Addressing& addressing, uint32_t count
   return DrawPixelRunAs<1, 13>(out, counter, count, low, high);
 }
 
-void DrawLine(const LineSetup& setup, unsigned line, int row) {
+// Draws a frame line's pixels at start.
+void DrawLine(const LineSetup& setup, unsigned line, uint8_t* start) {
   const DisplayTiming& t = Timing;
   const unsigned pixelsPerChar = setup.pixelsPerChar;
   const unsigned chars = setup.chars;
@@ -269,7 +285,6 @@ void DrawLine(const LineSetup& setup, unsigned line, int row) {
   const Addressing& addressing = setup.addressing;
   const TextLine textLine = text && activeLine ? MakeTextLine() : TextLine{};
   if (text && activeLine) Shown(0, 0xFFFF);  // characters and the font: any offset may show
-  uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * scan.stride;
   uint8_t* out = start;
   unsigned c = t.hBlankEnd;
   uint32_t low = UINT32_MAX;
@@ -312,11 +327,6 @@ void AdvanceRow(const LineSetup& setup, unsigned line) {
   }
 }
 
-void CopyRow(const LineSetup& setup, int from, int to) {
-  const size_t stride = scan.stride;
-  std::memcpy(&scan.raster[static_cast<size_t>(to) * stride], &scan.raster[static_cast<size_t>(from) * stride], setup.width);
-}
-
 // Rows at least width apart; they move out to a wider stride, the last row first, so that
 // none is written over before it has moved.
 void EnsureStride(unsigned width) {
@@ -329,11 +339,10 @@ void EnsureStride(unsigned width) {
   scan.stride = width;
 }
 
-// After a raster row was drawn again: which of its pixels differ from before, noted for the
-// frame being scanned.
-void NoteChangedColumns(int row, const uint8_t* now, unsigned width) {
-  const uint8_t* before = scan.lineBefore.data();
-  if (std::memcmp(before, now, width) == 0) return;
+// Where a raster row is drawn again: whether its pixels now differ from those before, and
+// if so which, noted for the frame being scanned.
+bool NoteChangedColumns(int row, const uint8_t* before, const uint8_t* now, unsigned width) {
+  if (std::memcmp(before, now, width) == 0) return false;
   unsigned first = 0;
   while (before[first] == now[first]) ++first;
   unsigned last = width;
@@ -342,39 +351,48 @@ void NoteChangedColumns(int row, const uint8_t* now, unsigned width) {
   Frame::Columns& columns = scan.lineChangedColumns[r];
   if (scan.lineChangedIn[r] == scan.frameNumber) {
     columns = {std::min(columns.first, static_cast<uint16_t>(first)), std::max(columns.last, static_cast<uint16_t>(last))};
-    return;
+    return true;
   }
   scan.lineChangedBefore[r] = scan.lineChangedIn[r];
   scan.lineChangedIn[r] = scan.frameNumber;
   columns = {static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
+  return true;
 }
 
-// Draws a raster row, noting what changed in it where the host wants to know.
+// Draws a raster row. Where the host wants to know whether its indices changed, the line
+// is drawn aside and stored only if it differs.
 void DrawRow(const LineSetup& setup, unsigned line, int row) {
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * scan.stride;
-  if (scan.colours) std::memcpy(scan.lineBefore.data(), start, setup.width);
-  // The second scan of a graphics row shows what the first did, unless something changed
-  // in between, which would have ended the catch-up that drew the first.
+  // A graphics line shows what the line above did when both scan the same memory: the
+  // second scan of a double-scanned row, or the next scan line of a character row. Nothing
+  // changed in between, or it would have ended the catch-up that drew the first.
   const LineInputs inputs{scan.catchUps, row, scan.rowStart, line < Timing.vDisplay};
-  if (ShortcutsAllowed && !setup.text && scan.secondScan && inputs.SecondScanOf(scan.lastDrawn)) {
-    CopyRow(setup, row - 1, row);
-  } else {
-    DrawLine(setup, line, row);
-  }
+  const bool copy = ShortcutsAllowed && !setup.text && inputs.RepeatOf(scan.lastDrawn);
   scan.lastDrawn = inputs;
-  if (scan.colours) NoteChangedColumns(row, start, setup.width);
+  const uint8_t* drawn = copy ? start - scan.stride : scan.lineDrawn.data();
+  if (!scan.colours) {
+    if (copy) std::memcpy(start, drawn, setup.width);
+    else DrawLine(setup, line, start);
+    return;
+  }
+  if (!copy) DrawLine(setup, line, scan.lineDrawn.data());
+  if (NoteChangedColumns(row, start, drawn, setup.width)) std::memcpy(start, drawn, setup.width);
 }
 
-void ScanLine(const LineSetup& setup, unsigned line) {
+// A frame line, with the DAC state palette for hosts that want colours.
+void ScanLine(const LineSetup& setup, unsigned line, uint16_t palette) {
   if (line == 0) {
     scan.rowStart = scan.latchedStart;
     scan.rowScan = 0;
     scan.secondScan = false;
   }
-  const int row = RasterRow(line);
-  if (!RendererChange.reuse && row >= 0 && row < kMaxLines) {
-    DrawRow(setup, line, row);
-    scan.drewAny = true;
+  const int row = setup.rows.Row(line);
+  if (row >= 0 && row < kMaxLines) {
+    if (scan.colours) scan.linePalettes[static_cast<size_t>(row)] = palette;
+    if (!RendererChange.reuse) {
+      DrawRow(setup, line, row);
+      scan.drewAny = true;
+    }
   }
   AdvanceRow(setup, line);
 }
@@ -406,17 +424,6 @@ void FillImage(Frame& frame) {
   }
 }
 
-// Lines scanned in one catch-up share one DAC state, the one now: a change catches up first.
-void ColourLines(uint64_t from, uint64_t to) {
-  const uint16_t palette = CurrentPalette();
-  unsigned line = TimingFrameLine(from);
-  for (uint64_t n = from; n < to; ++n) {
-    const int row = RasterRow(line);
-    if (row >= 0 && row < kMaxLines) scan.linePalettes[static_cast<size_t>(row)] = palette;
-    if (++line == Timing.vTotal) line = 0;
-  }
-}
-
 uint32_t FrameKey() {
   const uint32_t blinkPhase = AttributeGraphics() ? 0 : static_cast<uint32_t>(scan.frames & 24);
   return static_cast<uint32_t>(scan.latchedStart) << 8 | blinkPhase;
@@ -439,32 +446,42 @@ void RendererReset(bool pixels, bool colours) {
     scan.lineChangedBefore.assign(kMaxLines, 0);
     // Changes before the first frame are all of each line.
     scan.lineChangedColumns.assign(kMaxLines, Frame::Columns{0, static_cast<uint16_t>(kStride)});
-    scan.lineBefore.assign(kStride, 0);
+    scan.lineDrawn.assign(kStride, 0);
   }
   RendererChange = RendererChangeState{};
   scan.nextLine = TimingLineAt(VirtualNowNs);
+  scan.nextFrameLine = TimingFrameLine(scan.nextLine);
   RendererLineEndNs = pixels ? TimingLineStartNs(scan.nextLine + 1) : UINT64_MAX;
+  VideoShortWayChanged();
 }
 
 void RendererRenderTo(uint64_t ns) {
   const uint64_t current = TimingLineAt(ns);
   if (!scan.pixels) return;
   ++scan.catchUps;
-  if (scan.colours && scan.nextLine < current) ColourLines(scan.nextLine, current);
   if (scan.nextLine < current) {
-    const LineSetup setup = MakeLineSetup();
-    EnsureStride(setup.width);
-    unsigned line = TimingFrameLine(scan.nextLine);
-    for (; scan.nextLine < current; ++scan.nextLine) {
-      ScanLine(setup, line);
-      if (++line == Timing.vTotal) line = 0;
+    // Lines scanned in one catch-up share one DAC state, the one now: a change catches up first.
+    const uint16_t palette = scan.colours ? CurrentPalette() : 0;
+    if (!scan.setupValid) {
+      lineSetup = MakeLineSetup();
+      EnsureStride(lineSetup.width);
+      scan.setupValid = true;
     }
+    const LineSetup& setup = lineSetup;
+    unsigned line = scan.nextFrameLine;
+    for (; scan.nextLine < current; ++scan.nextLine) {
+      ScanLine(setup, line, palette);
+      if (++line == setup.rows.total) line = 0;
+    }
+    scan.nextFrameLine = line;
   }
   RendererLineEndNs = TimingLineStartNs(scan.nextLine + 1);
+  VideoShortWayChanged();
 }
 
 void RendererPictureChanging() {
   scan.changed = true;
+  scan.setupValid = false;
   RendererChange.reuse = false;
 }
 
@@ -480,7 +497,10 @@ void RendererColoursChanging() {
 
 void RendererRetimed(uint64_t line) {
   scan.nextLine = line;
+  scan.nextFrameLine = TimingFrameLine(line);
+  scan.setupValid = false;
   if (scan.pixels) RendererLineEndNs = TimingLineStartNs(line + 1);
+  VideoShortWayChanged();
 }
 
 void RendererFinishFrame(Frame& frame) {

@@ -6,6 +6,7 @@
 
 uint32_t VideoMemory[65536];
 VideoAccessState VideoAccess;
+VideoShortWay VideoShortWayLimits;
 
 void VideoAccessChanged() {
   static constexpr uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
@@ -19,6 +20,7 @@ void VideoAccessChanged() {
   VideoAccess.readMap = static_cast<uint8_t>(GraphicsReadMap());
   VideoAccess.fromLatches = GraphicsWriteMode() == 1;
   VideoAccess.direct = VideoAccess.addressing == PlaneAddressing::kUnchained && VideoAccess.windowBase == 0xA0000;
+  VideoShortWayChanged();
 }
 
 void VideoMemoryClear() {

@@ -40,6 +40,21 @@ extern VideoAccessState VideoAccess;
 // After a change of the Map Mask, Memory Mode, Read Map Select, Graphics Mode or
 // Miscellaneous register.
 void VideoAccessChanged();
+
+// Until when a byte access through the A000h window may take the short way: with direct
+// access, before the next event, and for a write before a finished line waits to be drawn.
+// Each of those changes calls VideoShortWayChanged, so that an access tests one time.
+struct VideoShortWay {
+  uint64_t readsUntilNs = 0;
+  uint64_t writesUntilNs = 0;
+};
+extern VideoShortWay VideoShortWayLimits;
+inline void VideoShortWayChanged() {
+  const bool direct = VideoAccess.direct;
+  const uint64_t due = NextEventNs;
+  VideoShortWayLimits.readsUntilNs = direct ? due : 0;
+  VideoShortWayLimits.writesUntilNs = direct ? (due < RendererLineEndNs ? due : RendererLineEndNs) : 0;
+}
 // After a change of the Map Mask alone: the hot path of every planar pixel.
 inline void VideoMapMaskChanged(uint8_t mapMask) {
   static constexpr uint32_t kLanes[16] = {
