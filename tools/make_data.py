@@ -6,12 +6,20 @@
 
 Every picture, texture, sprite, font, text and table is drawn, rendered or computed here (outline
 fonts come from Debian's fonts-urw-base35 and fonts-dejavu-core); the output is the same on every
-run. A broken layout rule stops the run before any file is written.
+run and on every x86-64 machine. A broken layout rule stops the run before any file is written.
 """
 import os
 import pathlib
 import sys
 import tempfile
+import warnings
+
+# NumPy's AVX-512 routines for log, sin, cos, arctan2 and the complex absolute value round
+# differently from the C library's, which it uses everywhere else: without them the pictures
+# do not depend on the processor. (On a processor without AVX-512 NumPy warns that there is
+# nothing to turn off.)
+os.environ.setdefault("NPY_DISABLE_CPU_FEATURES", "AVX512F AVX512CD AVX512_SKX AVX512_CLX AVX512_CNL AVX512_ICL")
+warnings.filterwarnings("ignore", message="You cannot disable CPU feature")
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
