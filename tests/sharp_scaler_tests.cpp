@@ -85,23 +85,24 @@ TEST(SharpScaler, FractionalScalesBlendOnlyNeighboursAtTheirEdges) {
   EXPECT_GE(exact, 6) << "the inside of each source pixel stays its own colour";
 }
 
-TEST(SharpScaler, OnlyRowsThatChangedAreScaledAgain) {
+TEST(SharpScaler, OnlyWhatChangedIsScaledAgain) {
   SharpScaler scaler;
   scaler.Configure(4, 3, 8, 6, false);
   IndexedPicture picture = Indexed();
   std::vector<uint32_t> out(48, 0);
-  EXPECT_EQ(scaler.Scale(picture.View(), nullptr, out.data(), 8).last, 6);
+  EXPECT_EQ(scaler.Scale(picture.View(), nullptr, out.data(), 8).height, 6);
   picture.pixels[4 * 1 + 2] = 200;  // one pixel of the middle row
-  std::fill(out.begin(), out.end(), 0xDEADBEEF);
-  const std::vector<bool> middle{false, true, false};
-  const SharpScaler::Rows rows = scaler.Scale(picture.View(), &middle, out.data(), 8);
-  EXPECT_EQ(rows.first, 2);
-  EXPECT_EQ(rows.last, 4);
-  EXPECT_EQ(out[0], 0xDEADBEEFu) << "unchanged rows are left alone";
-  EXPECT_EQ(out[6 * 8 - 1], 0xDEADBEEFu);
-  EXPECT_EQ(out[2 * 8 + 4], Colour(200));
-  const std::vector<bool> none(3, false);
-  EXPECT_EQ(scaler.Scale(picture.View(), &none, out.data(), 8).last, 0);
+  std::fill(out.begin(), out.end(), kPoison);
+  const std::vector<Frame::Columns> middle{{}, {2, 3}, {}};
+  const PictureRect area = scaler.Scale(picture.View(), &middle, out.data(), 8);
+  EXPECT_EQ(area.x, 4);
+  EXPECT_EQ(area.y, 2);
+  EXPECT_EQ(area.width, 2);
+  EXPECT_EQ(area.height, 2);
+  for (int i : {2 * 8 + 4, 2 * 8 + 5, 3 * 8 + 4, 3 * 8 + 5}) EXPECT_EQ(out[static_cast<size_t>(i)], Colour(200)) << i;
+  EXPECT_EQ(std::count(out.begin(), out.end(), kPoison), 48 - 4) << "nothing else is written";
+  const std::vector<Frame::Columns> none(3);
+  EXPECT_EQ(scaler.Scale(picture.View(), &none, out.data(), 8).height, 0);
 }
 
 TEST(SharpScaler, EachRowIsShownInItsOwnColours) {
@@ -204,54 +205,103 @@ TEST(SharpScaler, DrawsWhatItsDefinitionSaysFullyAndAfterChanges) {
       const int left = static_cast<int>(random() % 4);
       std::vector<uint32_t> canvas(static_cast<size_t>(pitch) * size.height + 4, kPoison);
       uint32_t* at = canvas.data() + left;
-      const auto expectCanvas = [&](const IndexedPicture& picture, const std::vector<bool>& redrawn) {
-        const std::vector<uint32_t> expected = Reference(picture, size.width, size.height, nearest);
-        int wrong = 0;
-        for (int y = 0; y < size.height; ++y) {
-          for (int x = -left; x < pitch - left; ++x) {
-            const bool inside = x >= 0 && x < size.width;
-            const size_t row = static_cast<size_t>(y);
-            const uint32_t want = inside && redrawn[row] ? expected[row * size.width + x] : kPoison;
-            if (at[static_cast<ptrdiff_t>(y) * pitch + x] != want && wrong++ < 5) ADD_FAILURE() << "at " << x << "," << y;
-          }
-        }
-      };
       SharpScaler scaler;
       scaler.Configure(size.sourceWidth, size.sourceHeight, size.width, size.height, nearest);
       IndexedPicture picture = RandomPicture(size.sourceWidth, size.sourceHeight, random);
-      const SharpScaler::Rows all = scaler.Scale(picture.View(), nullptr, at, pitch);
-      EXPECT_EQ(all.first, 0);
-      EXPECT_EQ(all.last, size.height);
-      expectCanvas(picture, std::vector<bool>(static_cast<size_t>(size.height), true));
-
-      // A new picture in some rows, flagged with a few rows that did not change; the rows
-      // left alone are poisoned to show they are not written again.
-      const IndexedPicture next = RandomPicture(size.sourceWidth, size.sourceHeight, random);
-      std::vector<bool> changed(static_cast<size_t>(size.sourceHeight), false);
-      for (int y = 0; y < size.sourceHeight; ++y) {
-        const size_t row = static_cast<size_t>(y);
-        changed[row] = random() % 3 == 0;
-        if (changed[row] && random() % 4 != 0) {
-          std::copy_n(next.pixels.begin() + static_cast<ptrdiff_t>(row * size.sourceWidth), size.sourceWidth,
-                      picture.pixels.begin() + static_cast<ptrdiff_t>(row * size.sourceWidth));
-          picture.rowPalettes[row] = next.rowPalettes[row];
+      const PictureRect all = scaler.Scale(picture.View(), nullptr, at, pitch);
+      EXPECT_EQ(all.x, 0);
+      EXPECT_EQ(all.y, 0);
+      EXPECT_EQ(all.width, size.width);
+      EXPECT_EQ(all.height, size.height);
+      std::vector<uint32_t> expected = Reference(picture, size.width, size.height, nearest);
+      int wrong = 0;
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          if (at[static_cast<ptrdiff_t>(y) * pitch + x] != expected[static_cast<size_t>(y) * size.width + x] && wrong++ < 5) {
+            ADD_FAILURE() << "at " << x << "," << y;
+          }
         }
       }
+
+      // A new picture in some pixels of some rows (a whole row may take new colours too),
+      // and a few rows flagged that did not change; then the canvas is poisoned to show
+      // what is written again.
+      const IndexedPicture next = RandomPicture(size.sourceWidth, size.sourceHeight, random);
+      std::vector<Frame::Columns> changed(static_cast<size_t>(size.sourceHeight));
+      for (int y = 0; y < size.sourceHeight; ++y) {
+        const size_t row = static_cast<size_t>(y);
+        if (random() % 3 != 0) continue;
+        const auto a = static_cast<uint16_t>(random() % (size.sourceWidth + 1));
+        const auto b = static_cast<uint16_t>(random() % (size.sourceWidth + 1));
+        changed[row] = random() % 3 == 0 ? Frame::Columns{0, static_cast<uint16_t>(size.sourceWidth)}
+                                         : Frame::Columns{std::min(a, b), std::max(a, b)};
+        if (random() % 4 == 0) continue;
+        for (int x = changed[row].first; x < changed[row].last; ++x) {
+          picture.pixels[row * size.sourceWidth + x] = next.pixels[row * size.sourceWidth + x];
+        }
+        if (changed[row].last - changed[row].first == size.sourceWidth) picture.rowPalettes[row] = next.rowPalettes[row];
+      }
+      std::fill(canvas.begin(), canvas.end(), kPoison);
+      const PictureRect some = scaler.Scale(picture.View(), &changed, at, pitch);
+      expected = Reference(picture, size.width, size.height, nearest);
+
+      // At a whole factor across, a destination row is written from the first pixel that
+      // shows a changed source pixel to the last; at other widths, a row whose source rows
+      // changed is written whole. Rightly, nothing else, and the area returned is what was.
       const std::vector<SharpScaler::Tap> rows = SharpScaler::Taps(size.sourceHeight, size.height, nearest);
-      std::vector<bool> redrawn;
+      const std::vector<SharpScaler::Tap> columns = SharpScaler::Taps(size.sourceWidth, size.width, nearest);
+      // Whole across: each destination column shows one source pixel, factor columns each.
+      bool wholeFactor = size.width % size.sourceWidth == 0;
+      for (int x = 0; x < size.width && wholeFactor; ++x) {
+        const SharpScaler::Tap& c = columns[static_cast<size_t>(x)];
+        wholeFactor = c.weight == 0 && c.index == x / (size.width / size.sourceWidth);
+      }
+      const auto in = [&](int row, int column) {
+        const Frame::Columns c = changed[static_cast<size_t>(row)];
+        return column >= c.first && column < c.last;
+      };
+      PictureRect written{size.width, size.height, 0, 0};  // here: the first and the end columns and rows
       for (int y = 0; y < size.height; ++y) {
         const SharpScaler::Tap& r = rows[static_cast<size_t>(y)];
         const int lower = std::min(r.index + 1, size.sourceHeight - 1);
-        redrawn.push_back(changed[static_cast<size_t>(r.index)] ||
-                          (r.weight != 0 && changed[static_cast<size_t>(lower)]));
-        if (!redrawn.back()) std::fill_n(at + static_cast<ptrdiff_t>(y) * pitch, size.width, kPoison);
+        int firstDue = size.width;
+        int lastDue = -1;
+        for (int x = 0; x < size.width; ++x) {
+          const SharpScaler::Tap& c = columns[static_cast<size_t>(x)];
+          const int right = std::min(c.index + 1, size.sourceWidth - 1);
+          const auto shows = [&](int row) { return in(row, c.index) || (c.weight != 0 && in(row, right)); };
+          if (shows(r.index) || (r.weight != 0 && shows(lower))) {
+            firstDue = std::min(firstDue, x);
+            lastDue = x;
+          }
+        }
+        const auto touched = [&](int row) { return !changed[static_cast<size_t>(row)].Empty(); };
+        const bool rowDue = touched(r.index) || (r.weight != 0 && touched(lower));
+        const int from = wholeFactor ? firstDue : rowDue ? 0 : size.width;
+        const int to = wholeFactor ? lastDue + 1 : rowDue ? size.width : 0;
+        for (int x = -left; x < pitch - left; ++x) {
+          const uint32_t got = at[static_cast<ptrdiff_t>(y) * pitch + x];
+          const bool due = x >= from && x < to;
+          const uint32_t want = due ? expected[static_cast<size_t>(y) * size.width + x] : kPoison;
+          if (got != want && wrong++ < 5) {
+            ADD_FAILURE() << "at " << x << "," << y << (due ? " not written" : " written");
+          }
+          if (got != kPoison) {
+            written.x = std::min(written.x, x);
+            written.y = std::min(written.y, y);
+            written.width = std::max(written.width, x + 1);
+            written.height = std::max(written.height, y + 1);
+          }
+        }
       }
-      const SharpScaler::Rows some = scaler.Scale(picture.View(), &changed, at, pitch);
-      const auto first = std::find(redrawn.begin(), redrawn.end(), true);
-      const auto last = std::find(redrawn.rbegin(), redrawn.rend(), true);
-      EXPECT_EQ(some.first, first == redrawn.end() ? size.height : static_cast<int>(first - redrawn.begin()));
-      EXPECT_EQ(some.last, static_cast<int>(redrawn.rend() - last));
-      expectCanvas(picture, redrawn);
+      if (written.height == 0) {
+        EXPECT_EQ(some.height, 0);
+      } else {
+        EXPECT_EQ(some.x, written.x);
+        EXPECT_EQ(some.y, written.y);
+        EXPECT_EQ(some.x + some.width, written.width);
+        EXPECT_EQ(some.y + some.height, written.height);
+      }
     }
   }
 }

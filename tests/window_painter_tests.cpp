@@ -10,8 +10,8 @@ constexpr uint32_t kPoison = 0xDEADBEEF;
 
 uint32_t Colour(unsigned index) { return 0x102030u * (index + 1) & 0xFFFFFF; }
 
-// A 4x3 raster as the renderer hands it over: index i at pixel i, one palette, and the
-// frame each line last changed in.
+// A 4x3 raster as the renderer hands it over: index i at pixel i, one palette, and of each
+// line the frame it last changed in, the frame before, and the pixels the last change touched.
 struct Raster {
   int width = 4;
   int height = 3;
@@ -19,12 +19,30 @@ struct Raster {
   std::vector<uint32_t> palettes;
   std::vector<uint16_t> linePalettes;
   std::vector<uint64_t> changedIn;
+  std::vector<uint64_t> changedBefore;
+  std::vector<Frame::Columns> changedColumns;
 
   Raster() {
     for (uint8_t i = 0; i < 12; ++i) pixels.push_back(i);
     for (unsigned i = 0; i < 256; ++i) palettes.push_back(Colour(i));
     linePalettes.assign(3, 0);
     changedIn.assign(3, 0);
+    changedBefore.assign(3, 0);
+    changedColumns.assign(3, Frame::Columns{0, 4});
+  }
+
+  // Pixel x of line y takes index in frame number.
+  void Change(int y, int x, uint8_t index, uint64_t number) {
+    const auto line = static_cast<size_t>(y);
+    pixels[line * 4 + static_cast<size_t>(x)] = index;
+    const Frame::Columns touched{static_cast<uint16_t>(x), static_cast<uint16_t>(x + 1)};
+    if (changedIn[line] == number) {
+      changedColumns[line] = changedColumns[line].With(touched);
+      return;
+    }
+    changedBefore[line] = changedIn[line];
+    changedIn[line] = number;
+    changedColumns[line] = touched;
   }
 
   Frame FrameNumber(uint64_t number) const {
@@ -38,6 +56,8 @@ struct Raster {
     f.paletteCount = static_cast<int>(palettes.size() / 256);
     f.linePalettes = linePalettes.data();
     f.lineChangedIn = changedIn.data();
+    f.lineChangedBefore = changedBefore.data();
+    f.lineChangedColumns = changedColumns.data();
     f.activeWidth = width;
     f.activeHeight = height;
     return f;
@@ -49,75 +69,78 @@ struct TwiceCanvas {
   std::vector<uint32_t> pixels = std::vector<uint32_t>(48, kPoison);
   Canvas canvas{pixels.data(), 8, 6, 8};
   void Poison() { std::fill(pixels.begin(), pixels.end(), kPoison); }
-  // Whether canvas rows [first, last) show raster's colours and the others are untouched.
-  void ExpectRows(const Raster& raster, int first, int last) const {
+  // Whether the canvas shows raster's colours in area and is untouched elsewhere.
+  void ExpectArea(const Raster& raster, const PictureRect& area) const {
     for (int y = 0; y < 6; ++y) {
       for (int x = 0; x < 8; ++x) {
         const uint8_t index = raster.pixels[static_cast<size_t>(y / 2 * 4 + x / 2)];
-        const uint32_t expected = y >= first && y < last ? raster.palettes[256 * raster.linePalettes[y / 2] + index] : kPoison;
+        const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+        const uint32_t expected = inside ? raster.palettes[256 * raster.linePalettes[y / 2] + index] : kPoison;
         EXPECT_EQ(pixels[static_cast<size_t>(y * 8 + x)], expected) << x << "," << y;
       }
     }
   }
 };
 
-// The rows drawn, [first, last); none when first == last.
-void ExpectDrawn(const PictureRect& drawn, int first, int last) {
-  EXPECT_EQ(drawn.height, last - first);
-  if (first != last) {
-    EXPECT_EQ(drawn.y, first);
-  }
+void ExpectRect(const PictureRect& got, const PictureRect& want) {
+  EXPECT_EQ(got.height, want.height);
+  if (want.height == 0) return;
+  EXPECT_EQ(got.x, want.x);
+  EXPECT_EQ(got.y, want.y);
+  EXPECT_EQ(got.width, want.width);
 }
 
 TEST(WindowPainter, PaintsWhatChangedSinceItLastPainted) {
   WindowPainter painter(false);
   Raster raster;
   TwiceCanvas out;
-  ExpectDrawn(painter.Paint(raster.FrameNumber(0), out.canvas, false), 0, 6);
-  out.ExpectRows(raster, 0, 6);
+  // Paints frame number on a poisoned canvas: area is what must be painted, and all.
+  const auto paint = [&](uint64_t number, bool everything, const PictureRect& area) {
+    SCOPED_TRACE(testing::Message() << "frame " << number);
+    out.Poison();
+    ExpectRect(painter.Paint(raster.FrameNumber(number), out.canvas, everything), area);
+    out.ExpectArea(raster, area);
+  };
+  paint(0, false, {0, 0, 8, 6});
+  paint(1, false, {});
 
-  out.Poison();
-  ExpectDrawn(painter.Paint(raster.FrameNumber(1), out.canvas, false), 0, 0);
-  out.ExpectRows(raster, 0, 0);
-
-  raster.pixels[4 + 2] = 200;  // the middle line, in frame 2
-  raster.changedIn[1] = 2;
-  ExpectDrawn(painter.Paint(raster.FrameNumber(2), out.canvas, false), 2, 4);
-  out.ExpectRows(raster, 2, 4);
-
+  raster.Change(1, 2, 200, 2);  // one pixel of the middle line
+  paint(2, false, {4, 2, 2, 2});
   // Frame 3 is not painted; what changed in it is painted with frame 4.
-  out.Poison();
-  raster.pixels[8] = 201;
-  raster.changedIn[2] = 3;
-  ExpectDrawn(painter.Paint(raster.FrameNumber(4), out.canvas, false), 4, 6);
-  out.ExpectRows(raster, 4, 6);
+  raster.Change(2, 0, 201, 3);
+  paint(4, false, {0, 4, 2, 2});
 
-  // The same indices in other colours: only the lines that show a changed colour.
-  out.Poison();
+  // The same indices in other colours: only the pixels that show a changed colour.
   raster.palettes[250] = 0x123456;  // an index no pixel holds
-  ExpectDrawn(painter.Paint(raster.FrameNumber(5), out.canvas, false), 0, 0);
+  paint(5, false, {});
   raster.palettes[1] = 0x00FF00;  // the top line's second pixel
-  ExpectDrawn(painter.Paint(raster.FrameNumber(6), out.canvas, false), 0, 2);
-  out.ExpectRows(raster, 0, 2);
+  paint(6, false, {2, 0, 2, 2});
   // A second palette for the last line, holding the same colours: nothing to paint.
-  out.Poison();
   raster.palettes.insert(raster.palettes.end(), raster.palettes.begin(), raster.palettes.end());
   raster.linePalettes[2] = 1;
-  ExpectDrawn(painter.Paint(raster.FrameNumber(7), out.canvas, false), 0, 0);
-  out.ExpectRows(raster, 0, 0);
+  paint(7, false, {});
 
   // A line that takes up a new index after its colours were compared: the new index's
   // colour change shows.
-  out.Poison();
-  raster.pixels[3] = 240;
-  raster.changedIn[0] = 8;
-  ExpectDrawn(painter.Paint(raster.FrameNumber(8), out.canvas, false), 0, 2);
+  raster.Change(0, 3, 240, 8);
+  paint(8, false, {6, 0, 2, 2});
   raster.palettes[240] = 0x0000FF;
-  ExpectDrawn(painter.Paint(raster.FrameNumber(9), out.canvas, false), 0, 2);
-  out.ExpectRows(raster, 0, 2);
+  paint(9, false, {6, 0, 2, 2});
 
-  ExpectDrawn(painter.Paint(raster.FrameNumber(10), out.canvas, true), 0, 6);
-  out.ExpectRows(raster, 0, 6);
+  // Two changes to a line in one frame: from the first pixel to the last. In two frames,
+  // both after the last paint: the whole line.
+  raster.Change(1, 0, 50, 10);
+  raster.Change(1, 1, 51, 10);
+  paint(10, false, {0, 2, 4, 2});
+  raster.Change(0, 0, 52, 11);
+  raster.Change(0, 1, 53, 12);
+  paint(12, false, {0, 0, 8, 2});
+  // A line's index change and a colour change elsewhere in it, together.
+  raster.Change(1, 3, 54, 13);
+  raster.palettes[50] = 0xFF0000;
+  paint(13, false, {0, 2, 8, 2});
+
+  paint(14, true, {0, 0, 8, 6});
 }
 
 TEST(WindowPainter, ANewRasterSizeIsPaintedWhole) {
@@ -129,6 +152,8 @@ TEST(WindowPainter, ANewRasterSizeIsPaintedWhole) {
   raster.height = 2;  // the same stamps: only the size says it is new
   raster.linePalettes.resize(2);
   raster.changedIn.resize(2);
+  raster.changedBefore.resize(2);
+  raster.changedColumns.resize(2);
   const PictureRect drawn = painter.Paint(raster.FrameNumber(1), out.canvas, false);
   EXPECT_EQ(drawn.height, 6) << "the whole canvas, border cleared";
   for (uint32_t p : out.pixels) EXPECT_NE(p, kPoison);
@@ -137,10 +162,9 @@ TEST(WindowPainter, ANewRasterSizeIsPaintedWhole) {
 TEST(WindowPainter, WithoutACanvasItPaintsTheRasterOneToOne) {
   WindowPainter painter(false);
   Raster raster;
-  ExpectDrawn(painter.Paint(raster.FrameNumber(0), Canvas{}, false), 0, 3);
-  raster.pixels[4] = 77;
-  raster.changedIn[1] = 1;
-  ExpectDrawn(painter.Paint(raster.FrameNumber(1), Canvas{}, false), 1, 2);
+  ExpectRect(painter.Paint(raster.FrameNumber(0), Canvas{}, false), {0, 0, 4, 3});
+  raster.Change(1, 0, 77, 1);
+  ExpectRect(painter.Paint(raster.FrameNumber(1), Canvas{}, false), {0, 1, 4, 1});
   for (size_t i = 0; i < 12; ++i) EXPECT_EQ(painter.Native()[i], Colour(raster.pixels[i])) << i;
 }
 

@@ -113,45 +113,61 @@ int SharpScaler::FirstOfRun(const PictureView& source, int y) {
   return first;
 }
 
-SharpScaler::Rows SharpScaler::Scale(const PictureView& source, const std::vector<bool>* changedRows,
-                                     uint32_t* destination, int pitch) {
-  const auto changed = [changedRows](int row) { return changedRows == nullptr || (*changedRows)[static_cast<size_t>(row)]; };
-  const auto due = [&](const Tap& r) {
-    return changed(r.index) || (r.weight != 0 && changed(std::min(r.index + 1, sourceHeight - 1)));
+PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Frame::Columns>* changed,
+                               uint32_t* destination, int pitch) {
+  const Frame::Columns wholeRow{0, static_cast<uint16_t>(sourceWidth)};
+  const auto changedIn = [&](int row) { return changed == nullptr ? wholeRow : (*changed)[static_cast<size_t>(row)]; };
+  const int width = static_cast<int>(columns.size());
+  // The destination columns [first, second) that show source pixels c.
+  const auto destinationColumns = [&](Frame::Columns c) {
+    return wholeFactor != 0 ? std::pair{c.first * wholeFactor, c.last * wholeFactor} : std::pair{0, width};
   };
+  int top = static_cast<int>(rows.size());
+  int bottom = 0;
+  Frame::Columns across{};
+  due.resize(rows.size());
+  for (size_t y = 0; y < rows.size(); ++y) {
+    const Tap& r = rows[y];
+    Frame::Columns& c = due[y];
+    c = changedIn(r.index);
+    if (r.weight != 0) c = c.With(changedIn(std::min(r.index + 1, sourceHeight - 1)));
+    if (wholeFactor == 0 && !c.Empty()) c = wholeRow;
+    if (c.Empty()) continue;
+    top = std::min(top, static_cast<int>(y));
+    bottom = static_cast<int>(y) + 1;
+    across = across.With(c);
+    const auto [left, right] = destinationColumns(c);
+    PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch + left, static_cast<size_t>(right - left));
+  }
   firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
   for (WideRow& w : wide) w.row = -1;
-  Rows written{static_cast<int>(rows.size()), 0};
-  const size_t width = columns.size();
-  for (size_t y = 0; y < rows.size(); ++y) {
-    if (due(rows[y])) PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch, width);
-  }
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
     const Tap& r = rows[y];
-    const int next = std::min(r.index + 1, sourceHeight - 1);
-    if (!due(r)) continue;
-    written.first = std::min(written.first, static_cast<int>(y));
-    written.last = static_cast<int>(y) + 1;
+    const Frame::Columns c = due[y];
+    if (c.Empty()) continue;
     const int upperRow = FirstOfRun(source, r.index);
-    const int lowerRow = FirstOfRun(source, next);
+    const int lowerRow = FirstOfRun(source, std::min(r.index + 1, sourceHeight - 1));
     const bool flat = r.weight == 0 || lowerRow == upperRow;
     if (wholeFactor != 0) {
-      const uint32_t* upper = Widened(source, upperRow, lowerRow, nullptr);
+      const uint32_t* upper = Widened(source, upperRow, lowerRow, nullptr) + c.first;
+      uint32_t* out = destination + c.first * wholeFactor;
       if (flat) {
-        WidenRow(upper, sourceWidth, wholeFactor, destination);
+        WidenRow(upper, c.last - c.first, wholeFactor, out);
       } else {
-        WidenBlendedRows(upper, Widened(source, lowerRow, upperRow, nullptr), r.weight, sourceWidth, wholeFactor,
-                         destination);
+        const uint32_t* lower = Widened(source, lowerRow, upperRow, nullptr) + c.first;
+        WidenBlendedRows(upper, lower, r.weight, c.last - c.first, wholeFactor, out);
       }
       continue;
     }
     if (flat) {
       const uint32_t* upper = Widened(source, upperRow, lowerRow, destination);
-      if (upper != destination) std::memcpy(destination, upper, width * sizeof(uint32_t));
+      if (upper != destination) std::memcpy(destination, upper, columns.size() * sizeof(uint32_t));
       continue;
     }
     const uint32_t* upper = Widened(source, upperRow, lowerRow, nullptr);
-    BlendRows(upper, Widened(source, lowerRow, upperRow, nullptr), destination, width, r.weight);
+    BlendRows(upper, Widened(source, lowerRow, upperRow, nullptr), destination, columns.size(), r.weight);
   }
-  return written;
+  if (top >= bottom) return PictureRect{};
+  const auto [left, right] = destinationColumns(across);
+  return PictureRect{left, top, right - left, bottom - top};
 }

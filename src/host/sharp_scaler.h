@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "host/indexed_picture.h"
+#include "host/picture_fit.h"
+#include "platform/frame.h"
 
 class SharpScaler {
  public:
   // Prepares the column and row tables for a source and destination size.
   void Configure(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool nearest);
   // source: of the configured size; destination rows are pitch pixels apart. With changed
-  // (per source row, whether it differs from the source last scaled into the same
-  // destination), only the rows that changed are scaled again. Returns the destination rows
-  // written, [first, last).
-  struct Rows {
-    int first = 0;
-    int last = 0;
-  };
-  Rows Scale(const PictureView& source, const std::vector<bool>* changed, uint32_t* destination, int pitch);
+  // (per source row, the pixels [first, last) that differ from the source last scaled into
+  // the same destination; first == last: none), only what changed is scaled again: at a
+  // whole factor across, the destination columns of those pixels, at any other width the
+  // whole row. Returns the destination area written.
+  PictureRect Scale(const PictureView& source, const std::vector<Frame::Columns>* changed, uint32_t* destination,
+                    int pitch);
 
   // Where each destination pixel (or row) takes its colour from: one source pixel (or row),
   // or a blend of it and the next; shared by every scaler of the picture.
@@ -62,5 +62,6 @@ class SharpScaler {
   std::vector<uint32_t> rowColours;       // the source row being scaled, looked up
   std::vector<Tap> rows;
   std::vector<int> firstOfRun;  // per source row, once known; -1 before
+  std::vector<Frame::Columns> due;  // per destination row, the source pixels to scale again
   WideRow wide[2];
 };

@@ -16,6 +16,17 @@ bool Intersect(const WindowPainter::IndexSet& a, const WindowPainter::IndexSet& 
   return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
 }
 
+// The pixels of a row from the first to the last that shows one of indices.
+Frame::Columns PixelsShowing(const uint8_t* row, int width, const WindowPainter::IndexSet& indices) {
+  const auto shows = [&](int x) { return (indices[row[x] / 64] >> (row[x] % 64) & 1) != 0; };
+  int first = 0;
+  while (first < width && !shows(first)) ++first;
+  if (first == width) return {};
+  int last = width;
+  while (!shows(last - 1)) --last;
+  return {static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
+}
+
 }  // namespace
 
 PictureRect WindowPainter::Paint(const Frame& frame, const Canvas& canvas, bool everything) {
@@ -32,14 +43,14 @@ PictureRect WindowPainter::Paint(const Frame& frame, const Canvas& canvas, bool 
 }
 
 void WindowPainter::FindChangedRows(const Frame& frame) {
-  changed.assign(static_cast<size_t>(frame.rasterHeight), true);
+  const Frame::Columns wholeRow{0, static_cast<uint16_t>(frame.rasterWidth)};
+  changed.assign(static_cast<size_t>(frame.rasterHeight), Frame::Columns{});
   // Rows mostly share one palette per frame: compare each pair of palettes once.
   int pairNow = -1;
   int pairBefore = -1;
   IndexSet differing{};
   bool pairSame = true;
   for (int y = 0; y < frame.rasterHeight; ++y) {
-    if (frame.lineChangedIn[y] > paintedFrame) continue;
     const int a = frame.linePalettes[y];
     const int b = paintedRowPalettes[static_cast<size_t>(y)];
     if (a != pairNow || b != pairBefore) {
@@ -48,7 +59,20 @@ void WindowPainter::FindChangedRows(const Frame& frame) {
       differing = DifferingColours(frame.LineColours(y), &paintedPalettes[256 * static_cast<size_t>(b)]);
       pairSame = differing == IndexSet{};
     }
-    changed[static_cast<size_t>(y)] = !pairSame && Intersect(UsedIndices(frame, y), differing);
+    Frame::Columns& row = changed[static_cast<size_t>(y)];
+    if (frame.lineChangedIn[y] > paintedFrame) {
+      // Changed once since the last paint: the pixels that change touched; more often, all.
+      const Frame::Columns touched = frame.lineChangedColumns[y];
+      row = frame.lineChangedBefore[y] > paintedFrame
+                ? wholeRow
+                : Frame::Columns{std::min(touched.first, wholeRow.last), std::min(touched.last, wholeRow.last)};
+    }
+    // Elsewhere in the row the indices are as painted: what shows a changed colour.
+    const bool whole = row.first == 0 && row.last == wholeRow.last;
+    if (!pairSame && !whole && Intersect(UsedIndices(frame, y), differing)) {
+      const uint8_t* pixels = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
+      row = row.With(PixelsShowing(pixels, frame.rasterWidth, differing));
+    }
   }
 }
 
@@ -86,8 +110,9 @@ PictureRect WindowPainter::PaintFitted(const Frame& frame, const Canvas& canvas,
     scaler.Scale(PictureView::Of(frame), nullptr, at, canvas.pitch);
     return PictureRect{0, 0, canvas.width, canvas.height};
   }
-  const SharpScaler::Rows rows = scaler.Scale(PictureView::Of(frame), &changed, at, canvas.pitch);
-  return PictureRect{dest.x, dest.y + rows.first, dest.width, std::max(0, rows.last - rows.first)};
+  const PictureRect area = scaler.Scale(PictureView::Of(frame), &changed, at, canvas.pitch);
+  if (area.height == 0) return PictureRect{};
+  return PictureRect{dest.x + area.x, dest.y + area.y, area.width, area.height};
 }
 
 PictureRect WindowPainter::PaintNative(const Frame& frame, bool everything) {
@@ -96,7 +121,8 @@ PictureRect WindowPainter::PaintNative(const Frame& frame, bool everything) {
   int first = view.height;
   int last = 0;
   for (int y = 0; y < view.height; ++y) {
-    if (!everything && !changed[static_cast<size_t>(y)]) continue;
+    const Frame::Columns row = everything ? Frame::Columns{0, 1} : changed[static_cast<size_t>(y)];
+    if (row.Empty()) continue;
     view.RowRgb(y, native.data() + static_cast<size_t>(y) * view.width);
     first = std::min(first, y);
     last = y + 1;

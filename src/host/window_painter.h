@@ -34,8 +34,8 @@ class WindowPainter {
   const uint32_t* Native() const { return native.data(); }
 
  private:
-  // Per raster row of frame, into changed: whether it shows other indices or colours than
-  // it was painted with.
+  // Per raster row of frame, into changed: the pixels that show other indices or colours
+  // than they were painted with, first to last.
   void FindChangedRows(const Frame& frame);
   // The indices row y of frame shows, worked out again only after the row's indices changed.
   const IndexSet& UsedIndices(const Frame& frame, int y);
@@ -56,7 +56,7 @@ class WindowPainter {
   int paintedHeight = 0;
   std::vector<uint32_t> paintedPalettes;     // the colours each row was painted in
   std::vector<uint16_t> paintedRowPalettes;
-  std::vector<bool> changed;
+  std::vector<Frame::Columns> changed;
   static constexpr uint64_t kNotYet = ~uint64_t{0};
   std::vector<IndexSet> usedIndices;      // per raster row
   std::vector<uint64_t> usedIndicesOf;    // the frame each row's set was taken in, or kNotYet

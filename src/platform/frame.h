@@ -28,6 +28,13 @@ struct Frame {
   struct Columns {
     uint16_t first = 0;
     uint16_t last = 0;
+    bool Empty() const { return first >= last; }
+    // From the first pixel of either to the last of either; an empty one adds none.
+    Columns With(Columns other) const {
+      if (Empty()) return other;
+      if (other.Empty()) return *this;
+      return {first < other.first ? first : other.first, last > other.last ? last : other.last};
+    }
   };
   const Columns* lineChangedColumns = nullptr;
   // Where the active display lies inside the raster, in raster pixels and lines.

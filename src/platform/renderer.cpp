@@ -349,13 +349,14 @@ bool NoteChangedColumns(int row, const uint8_t* before, const uint8_t* now, unsi
   while (before[last - 1] == now[last - 1]) --last;
   const auto r = static_cast<size_t>(row);
   Frame::Columns& columns = scan.lineChangedColumns[r];
+  const Frame::Columns touched{static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
   if (scan.lineChangedIn[r] == scan.frameNumber) {
-    columns = {std::min(columns.first, static_cast<uint16_t>(first)), std::max(columns.last, static_cast<uint16_t>(last))};
+    columns = columns.With(touched);
     return true;
   }
   scan.lineChangedBefore[r] = scan.lineChangedIn[r];
   scan.lineChangedIn[r] = scan.frameNumber;
-  columns = {static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
+  columns = touched;
   return true;
 }
 
