@@ -245,17 +245,10 @@ TEST(SharpScaler, DrawsWhatItsDefinitionSaysFullyAndAfterChanges) {
       const PictureRect some = scaler.Scale(picture.View(), &changed, at, pitch);
       expected = Reference(picture, size.width, size.height, nearest);
 
-      // At a whole factor across, a destination row is written from the first pixel that
-      // shows a changed source pixel to the last; at other widths, a row whose source rows
-      // changed is written whole. Rightly, nothing else, and the area returned is what was.
+      // A destination row is written from the first pixel that shows a changed source pixel
+      // to the last, rightly, and nothing else; the area returned is what was written.
       const std::vector<SharpScaler::Tap> rows = SharpScaler::Taps(size.sourceHeight, size.height, nearest);
       const std::vector<SharpScaler::Tap> columns = SharpScaler::Taps(size.sourceWidth, size.width, nearest);
-      // Whole across: each destination column shows one source pixel, factor columns each.
-      bool wholeFactor = size.width % size.sourceWidth == 0;
-      for (int x = 0; x < size.width && wholeFactor; ++x) {
-        const SharpScaler::Tap& c = columns[static_cast<size_t>(x)];
-        wholeFactor = c.weight == 0 && c.index == x / (size.width / size.sourceWidth);
-      }
       const auto in = [&](int row, int column) {
         const Frame::Columns c = changed[static_cast<size_t>(row)];
         return column >= c.first && column < c.last;
@@ -275,10 +268,8 @@ TEST(SharpScaler, DrawsWhatItsDefinitionSaysFullyAndAfterChanges) {
             lastDue = x;
           }
         }
-        const auto touched = [&](int row) { return !changed[static_cast<size_t>(row)].Empty(); };
-        const bool rowDue = touched(r.index) || (r.weight != 0 && touched(lower));
-        const int from = wholeFactor ? firstDue : rowDue ? 0 : size.width;
-        const int to = wholeFactor ? lastDue + 1 : rowDue ? size.width : 0;
+        const int from = firstDue;
+        const int to = lastDue + 1;
         for (int x = -left; x < pitch - left; ++x) {
           const uint32_t got = at[static_cast<ptrdiff_t>(y) * pitch + x];
           const bool due = x >= from && x < to;

@@ -66,6 +66,22 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
   for (size_t x = 0; x < columns.size(); ++x) {
     if (columns[x].weight != 0) columnBlends.push_back({static_cast<int>(x), columns[x].index, columns[x].weight});
   }
+  // Destination column x reads source pixels [index, index + 1] where it blends, else
+  // [index, index]; both ends grow with x. A source pixel is shown from the first column
+  // whose last pixel is at or past it to the last column whose first pixel is at or before it.
+  const int count = static_cast<int>(columns.size());
+  reach.assign(static_cast<size_t>(width), Span{count, 0});
+  int s = 0;
+  for (int x = 0; x < count; ++x) {
+    const Tap& c = columns[static_cast<size_t>(x)];
+    for (const int last = std::min(c.index + (c.weight != 0 ? 1 : 0), width - 1); s <= last; ++s) {
+      reach[static_cast<size_t>(s)].from = x;
+    }
+  }
+  s = width - 1;
+  for (int x = count - 1; x >= 0; --x) {
+    for (; s >= columns[static_cast<size_t>(x)].index; --s) reach[static_cast<size_t>(s)].to = x + 1;
+  }
   wholeFactor = destinationWidth % width == 0 ? destinationWidth / width : 0;
   for (size_t x = 0; x < columns.size() && wholeFactor != 0; ++x) {
     if (columns[x].weight != 0 || columns[x].index != static_cast<int>(x) / wholeFactor) wholeFactor = 0;
@@ -73,30 +89,44 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
   rowColours.assign(static_cast<size_t>(width) + 1, 0);
   rows = Taps(height, destinationHeight, nearest);
   const size_t wideWidth = wholeFactor != 0 ? static_cast<size_t>(width) : columns.size();
-  for (WideRow& w : wide) w = WideRow{-1, nullptr, std::vector<uint32_t>(wideWidth, 0)};
+  for (WideRow& w : wide) w = WideRow{-1, {}, nullptr, std::vector<uint32_t>(wideWidth, 0)};
 }
 
-void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out) {
+SharpScaler::Span SharpScaler::DestinationColumns(Frame::Columns c) const {
+  if (c.Empty()) return {};
+  const Span span{reach[c.first].from, reach[static_cast<size_t>(c.last) - 1].to};
+  return span.from < span.to ? span : Span{};
+}
+
+void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, Span span, uint32_t* out) {
+  // The source pixels the span reads, and the one past the last, which blends with itself.
+  const int first = columns[static_cast<size_t>(span.from)].index;
+  const int last = std::min(columns[static_cast<size_t>(span.to) - 1].index + 1, sourceWidth - 1);
   uint32_t* row = rowColours.data();
-  for (int x = 0; x < sourceWidth; ++x) row[x] = colours[source[x]];
-  row[sourceWidth] = row[sourceWidth - 1];  // the last pixel blends with itself
-  const size_t width = columns.size();
-  for (size_t x = 0; x < width; ++x) out[x] = row[columns[x].index];
-  for (const ColumnBlend& b : columnBlends) out[b.column] = BlendColours(row[b.index], row[b.index + 1], b.weight);
+  for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
+  row[sourceWidth] = row[sourceWidth - 1];
+  for (int x = span.from; x < span.to; ++x) out[x] = row[columns[static_cast<size_t>(x)].index];
+  const auto byColumn = [](const ColumnBlend& b, int column) { return b.column < column; };
+  auto b = std::lower_bound(columnBlends.begin(), columnBlends.end(), span.from, byColumn);
+  for (; b != columnBlends.end() && b->column < span.to; ++b) {
+    out[b->column] = BlendColours(row[b->index], row[b->index + 1], b->weight);
+  }
 }
 
-const uint32_t* SharpScaler::Widened(const PictureView& source, int row, int keep, uint32_t* into) {
+const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span span, int keep, uint32_t* into) {
   for (const WideRow& w : wide) {
-    if (w.row == row) return w.at;
+    if (w.row == row && w.holds.from <= span.from && w.holds.to >= span.to) return w.at;
   }
   WideRow& w = wide[0].row == keep ? wide[1] : wide[0];
   uint32_t* out = into != nullptr ? into : w.scratch.data();
   if (wholeFactor != 0) {
     source.RowRgb(row, out);
+    span = {0, static_cast<int>(columns.size())};
   } else {
-    ScaleRow(source.Row(row), source.RowColours(row), out);
+    ScaleRow(source.Row(row), source.RowColours(row), span, out);
   }
   w.row = row;
+  w.holds = span;
   w.at = out;
   return out;
 }
@@ -117,57 +147,52 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
                                uint32_t* destination, int pitch) {
   const Frame::Columns wholeRow{0, static_cast<uint16_t>(sourceWidth)};
   const auto changedIn = [&](int row) { return changed == nullptr ? wholeRow : (*changed)[static_cast<size_t>(row)]; };
-  const int width = static_cast<int>(columns.size());
-  // The destination columns [first, second) that show source pixels c.
-  const auto destinationColumns = [&](Frame::Columns c) {
-    return wholeFactor != 0 ? std::pair{c.first * wholeFactor, c.last * wholeFactor} : std::pair{0, width};
-  };
   int top = static_cast<int>(rows.size());
   int bottom = 0;
-  Frame::Columns across{};
+  Span across{static_cast<int>(columns.size()), 0};
   due.resize(rows.size());
   for (size_t y = 0; y < rows.size(); ++y) {
     const Tap& r = rows[y];
-    Frame::Columns& c = due[y];
-    c = changedIn(r.index);
+    Frame::Columns c = changedIn(r.index);
     if (r.weight != 0) c = c.With(changedIn(std::min(r.index + 1, sourceHeight - 1)));
-    if (wholeFactor == 0 && !c.Empty()) c = wholeRow;
-    if (c.Empty()) continue;
+    due[y] = DestinationColumns(c);
+    if (due[y].from >= due[y].to) continue;
     top = std::min(top, static_cast<int>(y));
     bottom = static_cast<int>(y) + 1;
-    across = across.With(c);
-    const auto [left, right] = destinationColumns(c);
-    PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch + left, static_cast<size_t>(right - left));
+    across = {std::min(across.from, due[y].from), std::max(across.to, due[y].to)};
+    PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch + due[y].from, static_cast<size_t>(due[y].to - due[y].from));
   }
   firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
   for (WideRow& w : wide) w.row = -1;
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
     const Tap& r = rows[y];
-    const Frame::Columns c = due[y];
-    if (c.Empty()) continue;
+    const Span span = due[y];
+    if (span.from >= span.to) continue;
     const int upperRow = FirstOfRun(source, r.index);
     const int lowerRow = FirstOfRun(source, std::min(r.index + 1, sourceHeight - 1));
     const bool flat = r.weight == 0 || lowerRow == upperRow;
+    const auto count = static_cast<size_t>(span.to - span.from);
     if (wholeFactor != 0) {
-      const uint32_t* upper = Widened(source, upperRow, lowerRow, nullptr) + c.first;
-      uint32_t* out = destination + c.first * wholeFactor;
+      const Frame::Columns c{static_cast<uint16_t>(span.from / wholeFactor), static_cast<uint16_t>(span.to / wholeFactor)};
+      const uint32_t* upper = Widened(source, upperRow, span, lowerRow, nullptr) + c.first;
+      uint32_t* out = destination + span.from;
       if (flat) {
         WidenRow(upper, c.last - c.first, wholeFactor, out);
       } else {
-        const uint32_t* lower = Widened(source, lowerRow, upperRow, nullptr) + c.first;
+        const uint32_t* lower = Widened(source, lowerRow, span, upperRow, nullptr) + c.first;
         WidenBlendedRows(upper, lower, r.weight, c.last - c.first, wholeFactor, out);
       }
       continue;
     }
     if (flat) {
-      const uint32_t* upper = Widened(source, upperRow, lowerRow, destination);
-      if (upper != destination) std::memcpy(destination, upper, columns.size() * sizeof(uint32_t));
+      const uint32_t* upper = Widened(source, upperRow, span, lowerRow, destination);
+      if (upper != destination) std::memcpy(destination + span.from, upper + span.from, count * sizeof(uint32_t));
       continue;
     }
-    const uint32_t* upper = Widened(source, upperRow, lowerRow, nullptr);
-    BlendRows(upper, Widened(source, lowerRow, upperRow, nullptr), destination, columns.size(), r.weight);
+    const uint32_t* upper = Widened(source, upperRow, span, lowerRow, nullptr);
+    const uint32_t* lower = Widened(source, lowerRow, span, upperRow, nullptr);
+    BlendRows(upper + span.from, lower + span.from, destination + span.from, count, r.weight);
   }
   if (top >= bottom) return PictureRect{};
-  const auto [left, right] = destinationColumns(across);
-  return PictureRect{left, top, right - left, bottom - top};
+  return PictureRect{across.from, top, across.to - across.from, bottom - top};
 }

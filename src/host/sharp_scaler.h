@@ -17,9 +17,9 @@ class SharpScaler {
   void Configure(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool nearest);
   // source: of the configured size; destination rows are pitch pixels apart. With changed
   // (per source row, the pixels [first, last) that differ from the source last scaled into
-  // the same destination; first == last: none), only what changed is scaled again: at a
-  // whole factor across, the destination columns of those pixels, at any other width the
-  // whole row. Returns the destination area written.
+  // the same destination; first == last: none), only the destination columns that show
+  // them are scaled again, in each row from the first such column to the last. Returns the
+  // destination area written.
   PictureRect Scale(const PictureView& source, const std::vector<Frame::Columns>* changed, uint32_t* destination,
                     int pitch);
 
@@ -37,19 +37,28 @@ class SharpScaler {
     int index = 0;
     uint32_t weight = 0;
   };
+  // Destination columns [from, to).
+  struct Span {
+    int from = 0;
+    int to = 0;
+  };
   // A source row scaled to the destination's width (at a whole factor: looked up only), in a
-  // destination row already written or in a row of its own.
+  // destination row already written or in a row of its own; columns holds of it are made.
   struct WideRow {
     int row = -1;
+    Span holds;
     const uint32_t* at = nullptr;
     std::vector<uint32_t> scratch;
   };
-  // Any other width: a source row looked up, then gathered and blended across.
-  void ScaleRow(const uint8_t* source, const uint32_t* colours, uint32_t* out);
-  // Source row row widened (at a whole factor: looked up only, as it is widened while stored):
-  // one of the two kept, else made into into (a destination row) or, without one, into the
-  // scratch row of the one not holding keep.
-  const uint32_t* Widened(const PictureView& source, int row, int keep, uint32_t* into);
+  // The destination columns that show source pixels c.
+  Span DestinationColumns(Frame::Columns c) const;
+  // Any other width: destination columns span of a source row, its pixels looked up, then
+  // gathered and blended across.
+  void ScaleRow(const uint8_t* source, const uint32_t* colours, Span span, uint32_t* out);
+  // Source row row widened (at a whole factor: looked up only, as it is widened while stored)
+  // in at least span: one of the two kept, else made into into (a destination row) or,
+  // without one, into the scratch row of the one not holding keep.
+  const uint32_t* Widened(const PictureView& source, int row, Span span, int keep, uint32_t* into);
   // The first of the run of equal rows source row y belongs to (double-scanned lines),
   // worked out for the rows that are scaled only.
   int FirstOfRun(const PictureView& source, int y);
@@ -57,11 +66,12 @@ class SharpScaler {
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::vector<Tap> columns;
-  std::vector<ColumnBlend> columnBlends;  // the columns that blend two source pixels
+  std::vector<ColumnBlend> columnBlends;  // the columns that blend two source pixels, in order
+  std::vector<Span> reach;                // per source pixel, the destination columns that show it
   int wholeFactor = 0;                    // every source pixel makes this many columns (0: not so)
   std::vector<uint32_t> rowColours;       // the source row being scaled, looked up
   std::vector<Tap> rows;
   std::vector<int> firstOfRun;  // per source row, once known; -1 before
-  std::vector<Frame::Columns> due;  // per destination row, the source pixels to scale again
+  std::vector<Span> due;        // per destination row, the columns to scale again
   WideRow wide[2];
 };
