@@ -30,11 +30,23 @@ struct Raster {
     changedBefore.assign(3, 0);
     changedColumns.assign(3, Frame::Columns{0, 4});
   }
+  // A 4:3 raster: the given line, then lines of index 1.
+  explicit Raster(const std::vector<uint8_t>& line) : Raster() {
+    width = static_cast<int>(line.size());
+    height = width * 3 / 4;
+    pixels = line;
+    pixels.resize(static_cast<size_t>(width * height), 1);
+    const auto lines = static_cast<size_t>(height);
+    linePalettes.assign(lines, 0);
+    changedIn.assign(lines, 0);
+    changedBefore.assign(lines, 0);
+    changedColumns.assign(lines, Frame::Columns{0, static_cast<uint16_t>(width)});
+  }
 
   // Pixel x of line y takes index in frame number.
   void Change(int y, int x, uint8_t index, uint64_t number) {
     const auto line = static_cast<size_t>(y);
-    pixels[line * 4 + static_cast<size_t>(x)] = index;
+    pixels[line * static_cast<size_t>(width) + static_cast<size_t>(x)] = index;
     const Frame::Columns touched{static_cast<uint16_t>(x), static_cast<uint16_t>(x + 1)};
     if (changedIn[line] == number) {
       changedColumns[line] = changedColumns[line].With(touched);
@@ -141,6 +153,26 @@ TEST(WindowPainter, PaintsWhatChangedSinceItLastPainted) {
   paint(13, false, {0, 2, 8, 2});
 
   paint(14, true, {0, 0, 8, 6});
+}
+
+TEST(WindowPainter, AColourChangeIsPaintedFromTheFirstPixelShowingItToTheLast) {
+  // Wider than a few pixels: a long run on either side that does not show it.
+  for (const auto& [first, last] : {std::pair{3, 17}, std::pair{0, 39}, std::pair{9, 9}, std::pair{31, 32}}) {
+    std::vector<uint8_t> line(40, 1);
+    line[static_cast<size_t>(first)] = 7;
+    line[static_cast<size_t>(last)] = 7;
+    Raster raster(line);
+    WindowPainter painter(false);
+    std::vector<uint32_t> pixels(80 * 60, kPoison);
+    const Canvas canvas{pixels.data(), 80, 60, 80};
+    painter.Paint(raster.FrameNumber(0), canvas, false);
+    raster.palettes[7] = 0x00FF00;
+    const PictureRect area = painter.Paint(raster.FrameNumber(1), canvas, false);
+    EXPECT_EQ(area.x, 2 * first) << first << "-" << last;
+    EXPECT_EQ(area.width, 2 * (last + 1 - first)) << first << "-" << last;
+    EXPECT_EQ(area.height, 2);
+    EXPECT_EQ(pixels[static_cast<size_t>(2 * last)], 0x00FF00u);
+  }
 }
 
 TEST(WindowPainter, ANewRasterSizeIsPaintedWhole) {

@@ -6,11 +6,10 @@ PictureView PictureView::Of(const Frame& frame) {
   return {frame.rasterWidth, frame.rasterHeight, frame.rasterStride, frame.raster, frame.palettes, frame.linePalettes};
 }
 
-void PictureView::RowRgb(int y, uint32_t* out) const {
+void PictureView::RowRgb(int y, int from, int to, uint32_t* out) const {
   const uint8_t* in = Row(y);
   const uint32_t* colours = RowColours(y);
-  const int count = width;  // out might alias width, which would then be read again each pixel
-  for (int x = 0; x < count; ++x) out[x] = colours[in[x]];
+  for (int x = from; x < to; ++x) out[x] = colours[in[x]];
 }
 
 void IndexedPicture::CopyFrom(const Frame& frame) {

@@ -20,8 +20,8 @@ struct PictureView {
   static PictureView Of(const Frame& frame);
   const uint8_t* Row(int y) const { return pixels + static_cast<size_t>(y) * stride; }
   const uint32_t* RowColours(int y) const { return palettes + 256 * static_cast<size_t>(rowPalettes[y]); }
-  // Row y as 0x00RRGGBB pixels.
-  void RowRgb(int y, uint32_t* out) const;
+  // Pixels [from, to) of row y as 0x00RRGGBB, at out[from, to).
+  void RowRgb(int y, int from, int to, uint32_t* out) const;
 };
 
 // A copy of a frame's raster, rows packed.

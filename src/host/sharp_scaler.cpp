@@ -117,11 +117,12 @@ const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span sp
   for (const WideRow& w : wide) {
     if (w.row == row && w.holds.from <= span.from && w.holds.to >= span.to) return w.at;
   }
-  WideRow& w = wide[0].row == keep ? wide[1] : wide[0];
+  // A row held too narrow is made again where it is: no row is held twice, so that keep,
+  // held in the other, stays.
+  WideRow& w = wide[0].row == row || (wide[1].row != row && wide[0].row != keep) ? wide[0] : wide[1];
   uint32_t* out = into != nullptr ? into : w.scratch.data();
   if (wholeFactor != 0) {
-    source.RowRgb(row, out);
-    span = {0, static_cast<int>(columns.size())};
+    source.RowRgb(row, span.from / wholeFactor, span.to / wholeFactor, out);
   } else {
     ScaleRow(source.Row(row), source.RowColours(row), span, out);
   }

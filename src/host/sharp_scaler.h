@@ -43,7 +43,7 @@ class SharpScaler {
     int to = 0;
   };
   // A source row scaled to the destination's width (at a whole factor: looked up only), in a
-  // destination row already written or in a row of its own; columns holds of it are made.
+  // destination row already written or in a row of its own: holds, the columns of it made.
   struct WideRow {
     int row = -1;
     Span holds;

@@ -16,14 +16,29 @@ bool Intersect(const WindowPainter::IndexSet& a, const WindowPainter::IndexSet& 
   return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
 }
 
-// The pixels of a row from the first to the last that shows one of indices.
-Frame::Columns PixelsShowing(const uint8_t* row, int width, const WindowPainter::IndexSet& indices) {
-  const auto shows = [&](int x) { return (indices[row[x] / 64] >> (row[x] % 64) & 1) != 0; };
+// Per index, whether it is one of indices: one byte each, to look up pixels quickly.
+using IndexTable = std::array<uint8_t, 256>;
+IndexTable TableOf(const WindowPainter::IndexSet& indices) {
+  IndexTable table{};
+  for (unsigned i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(indices[i / 64] >> (i % 64) & 1);
+  return table;
+}
+
+// The pixels of a row from the first to the last that shows one of the indices, looked for
+// eight at a time (the lookups independent of each other).
+Frame::Columns PixelsShowing(const uint8_t* row, int width, const IndexTable& indices) {
+  const auto anyOfEight = [&](int x) {
+    unsigned any = 0;
+    for (int i = 0; i < 8; ++i) any |= indices[row[x + i]];
+    return any != 0;
+  };
   int first = 0;
-  while (first < width && !shows(first)) ++first;
+  while (first + 8 <= width && !anyOfEight(first)) first += 8;
+  while (first < width && indices[row[first]] == 0) ++first;
   if (first == width) return {};
   int last = width;
-  while (!shows(last - 1)) --last;
+  while (last - 8 >= first && !anyOfEight(last - 8)) last -= 8;
+  while (indices[row[last - 1]] == 0) --last;
   return {static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
 }
 
@@ -49,6 +64,7 @@ void WindowPainter::FindChangedRows(const Frame& frame) {
   int pairNow = -1;
   int pairBefore = -1;
   IndexSet differing{};
+  IndexTable differingTable{};
   bool pairSame = true;
   for (int y = 0; y < frame.rasterHeight; ++y) {
     const int a = frame.linePalettes[y];
@@ -58,6 +74,7 @@ void WindowPainter::FindChangedRows(const Frame& frame) {
       pairBefore = b;
       differing = DifferingColours(frame.LineColours(y), &paintedPalettes[256 * static_cast<size_t>(b)]);
       pairSame = differing == IndexSet{};
+      if (!pairSame) differingTable = TableOf(differing);
     }
     Frame::Columns& row = changed[static_cast<size_t>(y)];
     if (frame.lineChangedIn[y] > paintedFrame) {
@@ -67,11 +84,12 @@ void WindowPainter::FindChangedRows(const Frame& frame) {
                 ? wholeRow
                 : Frame::Columns{std::min(touched.first, wholeRow.last), std::min(touched.last, wholeRow.last)};
     }
-    // Elsewhere in the row the indices are as painted: what shows a changed colour.
+    // Elsewhere in the row the indices are as painted: what shows a changed colour. A row
+    // that did not change may be known not to show any.
     const bool whole = row.first == 0 && row.last == wholeRow.last;
-    if (!pairSame && !whole && Intersect(UsedIndices(frame, y), differing)) {
+    if (!pairSame && !whole && (!row.Empty() || Intersect(UsedIndices(frame, y), differing))) {
       const uint8_t* pixels = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
-      row = row.With(PixelsShowing(pixels, frame.rasterWidth, differing));
+      row = row.With(PixelsShowing(pixels, frame.rasterWidth, differingTable));
     }
   }
 }
@@ -123,7 +141,7 @@ PictureRect WindowPainter::PaintNative(const Frame& frame, bool everything) {
   for (int y = 0; y < view.height; ++y) {
     const Frame::Columns row = everything ? Frame::Columns{0, 1} : changed[static_cast<size_t>(y)];
     if (row.Empty()) continue;
-    view.RowRgb(y, native.data() + static_cast<size_t>(y) * view.width);
+    view.RowRgb(y, 0, view.width, native.data() + static_cast<size_t>(y) * view.width);
     first = std::min(first, y);
     last = y + 1;
   }
