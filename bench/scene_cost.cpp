@@ -2,9 +2,12 @@
 // the emulated VGA and the renderer scanning out every frame with its line colours, as
 // for the window, but with no host work at all. The best of several whole-show runs.
 // Usage: scene_cost [--cold] [RUNS] [PROFILE]
+//        scene_cost --paint [RUNS] [PROFILE]
 //        scene_cost --hash [PROFILE]
 // --cold empties the caches at every frame, as the window's pacing sleeps leave them (the
 // emptying itself not counted): the window's machine thread costs about this much.
+// --paint times instead the window's painting of every frame on a --scale 2 window's canvas
+// (640x480), warm: what the painter and the scaler cost in each scene.
 // --hash prints instead one hash of every frame's raster and line colours, to show that a
 // change to the machine left the window's pictures as they were.
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/window_painter.h"
 #include "platform/machine.h"
 #include "shell/show.h"
 
@@ -37,10 +41,11 @@ struct SceneCost {
 // Charges the time and frames since the last scene change to the scene that ran.
 class CostHost : public MachineHost {
  public:
-  explicit CostHost(bool coldCaches) : cold(coldCaches) {}
-  void OnFrame(const Frame&) override {
+  CostHost(bool coldCaches, bool paintFrames) : cold(coldCaches), paint(paintFrames) {}
+  void OnFrame(const Frame& frame) override {
     ++frames;
     if (cold) EmptyCaches();
+    if (paint) Paint(frame);
   }
   void OnScene(std::string_view name) override { Close(std::string(name)); }
   bool WantsPixels() const override { return true; }
@@ -48,11 +53,12 @@ class CostHost : public MachineHost {
   void Close(const std::string& next) {
     const uint64_t now = ThreadCpuNs();
     SceneCost& cost = costs[scene];
-    cost.cpuNs += now - since;
+    cost.cpuNs += paint ? paintNs : now - since;
     cost.frames += frames;
     scene = next;
     since = now;
     frames = 0;
+    paintNs = 0;
   }
 
   std::map<std::string, SceneCost> costs;
@@ -68,8 +74,18 @@ class CostHost : public MachineHost {
     since += ThreadCpuNs() - start;
   }
 
+  void Paint(const Frame& frame) {
+    const uint64_t start = ThreadCpuNs();
+    painter.Paint(frame, Canvas{canvas.data(), 640, 480, 640}, false);
+    paintNs += ThreadCpuNs() - start;
+  }
+
   bool cold;
+  bool paint;
   std::vector<uint8_t> junk = std::vector<uint8_t>(cold ? 32u << 20 : 0);
+  WindowPainter painter{false};
+  std::vector<uint32_t> canvas = std::vector<uint32_t>(paint ? 640 * 480 : 0);
+  uint64_t paintNs = 0;
 };
 
 // FNV-1a over 64-bit words.
@@ -108,13 +124,13 @@ double MicrosPerFrame(const SceneCost& cost) {
 
 // One whole show in a child process, since the show's program state starts only once per
 // process; the child sends back each scene's cost.
-std::map<std::string, SceneCost> RunOnce(MachineConfig config, bool cold) {
+std::map<std::string, SceneCost> RunOnce(MachineConfig config, bool cold, bool paint) {
   int ends[2];
   if (pipe(ends) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
-    CostHost host(cold);
+    CostHost host(cold, paint);
     config.host = &host;
     RunProgram(config, ShowMain);
     host.Close("");
@@ -142,7 +158,8 @@ std::map<std::string, SceneCost> RunOnce(MachineConfig config, bool cold) {
 int main(int argc, char** argv) {
   const bool hash = argc > 1 && std::strcmp(argv[1], "--hash") == 0;
   const bool cold = argc > 1 && std::strcmp(argv[1], "--cold") == 0;
-  if (hash || cold) {
+  const bool paint = argc > 1 && std::strcmp(argv[1], "--paint") == 0;
+  if (hash || cold || paint) {
     --argc;
     ++argv;
   }
@@ -164,7 +181,7 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, SceneCost> best;
   for (int run = 0; run < runs; ++run) {
-    for (const auto& [name, cost] : RunOnce(config, cold)) {
+    for (const auto& [name, cost] : RunOnce(config, cold, paint)) {
       auto found = best.find(name);
       if (found == best.end() || cost.cpuNs < found->second.cpuNs) best[name] = cost;
     }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/colour_blend.h"
 #include "host/whole_factor_rows.h"
 
 namespace {
@@ -19,6 +18,15 @@ void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, size
   const auto weight = static_cast<uint16_t>(w);
   const auto keep = static_cast<uint16_t>(256 - w);
   for (size_t i = 0; i < pixels * 4; ++i) o[i] = static_cast<uint8_t>((a[i] * keep + b[i] * weight) >> 8);
+}
+
+// The same for columns, each weighted on its own: weights per byte, 4 to a pixel.
+void BlendColumns(uint32_t* left, const uint32_t* right, const uint16_t* weights, size_t pixels) {
+  auto* a = reinterpret_cast<uint8_t*>(left);
+  const auto* b = reinterpret_cast<const uint8_t*>(right);
+  for (size_t i = 0; i < pixels * 4; ++i) {
+    a[i] = static_cast<uint8_t>((a[i] * (256 - weights[i]) + b[i] * weights[i]) >> 8);
+  }
 }
 
 // Asks for the pages under a destination row ahead of writing it. After the window's sleep
@@ -62,10 +70,13 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
   sourceWidth = width;
   sourceHeight = height;
   columns = Taps(width, destinationWidth, nearest);
-  columnBlends.clear();
+  columnWeights.resize(4 * columns.size());
+  blendsAcross = false;
   for (size_t x = 0; x < columns.size(); ++x) {
-    if (columns[x].weight != 0) columnBlends.push_back({static_cast<int>(x), columns[x].index, columns[x].weight});
+    std::fill_n(columnWeights.begin() + static_cast<ptrdiff_t>(4 * x), 4, static_cast<uint16_t>(columns[x].weight));
+    blendsAcross = blendsAcross || columns[x].weight != 0;
   }
+  rightColours.assign(columns.size(), 0);
   // Destination column x reads source pixels [index, index + 1] where it blends, else
   // [index, index]; both ends grow with x. A source pixel is shown from the first column
   // whose last pixel is at or past it to the last column whose first pixel is at or before it.
@@ -95,7 +106,7 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
 SharpScaler::Span SharpScaler::DestinationColumns(Frame::Columns c) const {
   if (c.Empty()) return {};
   const Span span{reach[c.first].from, reach[static_cast<size_t>(c.last) - 1].to};
-  return span.from < span.to ? span : Span{};
+  return span.Empty() ? Span{} : span;
 }
 
 void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, Span span, uint32_t* out) {
@@ -106,20 +117,23 @@ void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, Span 
   for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
   row[sourceWidth] = row[sourceWidth - 1];
   for (int x = span.from; x < span.to; ++x) out[x] = row[columns[static_cast<size_t>(x)].index];
-  const auto byColumn = [](const ColumnBlend& b, int column) { return b.column < column; };
-  auto b = std::lower_bound(columnBlends.begin(), columnBlends.end(), span.from, byColumn);
-  for (; b != columnBlends.end() && b->column < span.to; ++b) {
-    out[b->column] = BlendColours(row[b->index], row[b->index + 1], b->weight);
-  }
+  if (!blendsAcross) return;
+  // Every column blended with the pixel to the right of its own, most by a weight of 0: in
+  // vectors, as for rows.
+  uint32_t* right = rightColours.data();
+  for (int x = span.from; x < span.to; ++x) right[x] = row[columns[static_cast<size_t>(x)].index + 1];
+  const auto from = static_cast<size_t>(span.from);
+  BlendColumns(out + from, right + from, columnWeights.data() + 4 * from, static_cast<size_t>(span.to - span.from));
 }
 
 const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span span, int keep, uint32_t* into) {
   for (const WideRow& w : wide) {
     if (w.row == row && w.holds.from <= span.from && w.holds.to >= span.to) return w.at;
   }
-  // A row held too narrow is made again where it is: no row is held twice, so that keep,
-  // held in the other, stays.
+  // A row held too narrow is made again where it is (wider, unless into a destination row
+  // that shows span only): no row is held twice, so that keep, held in the other, stays.
   WideRow& w = wide[0].row == row || (wide[1].row != row && wide[0].row != keep) ? wide[0] : wide[1];
+  if (w.row == row && into == nullptr) span = span.With(w.holds);
   uint32_t* out = into != nullptr ? into : w.scratch.data();
   if (wholeFactor != 0) {
     source.RowRgb(row, span.from / wholeFactor, span.to / wholeFactor, out);
@@ -150,17 +164,23 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
   const auto changedIn = [&](int row) { return changed == nullptr ? wholeRow : (*changed)[static_cast<size_t>(row)]; };
   int top = static_cast<int>(rows.size());
   int bottom = 0;
-  Span across{static_cast<int>(columns.size()), 0};
+  Span across{};
+  // Per destination row, the columns to scale again; per source row, those of all the rows
+  // that read it, to be made at once.
   due.resize(rows.size());
+  need.assign(static_cast<size_t>(sourceHeight), Span{});
   for (size_t y = 0; y < rows.size(); ++y) {
     const Tap& r = rows[y];
+    const int next = std::min(r.index + 1, sourceHeight - 1);
     Frame::Columns c = changedIn(r.index);
-    if (r.weight != 0) c = c.With(changedIn(std::min(r.index + 1, sourceHeight - 1)));
+    if (r.weight != 0) c = c.With(changedIn(next));
     due[y] = DestinationColumns(c);
-    if (due[y].from >= due[y].to) continue;
+    if (due[y].Empty()) continue;
     top = std::min(top, static_cast<int>(y));
     bottom = static_cast<int>(y) + 1;
-    across = {std::min(across.from, due[y].from), std::max(across.to, due[y].to)};
+    across = across.With(due[y]);
+    need[static_cast<size_t>(r.index)] = need[static_cast<size_t>(r.index)].With(due[y]);
+    if (r.weight != 0) need[static_cast<size_t>(next)] = need[static_cast<size_t>(next)].With(due[y]);
     PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch + due[y].from, static_cast<size_t>(due[y].to - due[y].from));
   }
   firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
@@ -168,32 +188,37 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
     const Tap& r = rows[y];
     const Span span = due[y];
-    if (span.from >= span.to) continue;
+    if (span.Empty()) continue;
+    const int next = std::min(r.index + 1, sourceHeight - 1);
     const int upperRow = FirstOfRun(source, r.index);
-    const int lowerRow = FirstOfRun(source, std::min(r.index + 1, sourceHeight - 1));
+    const int lowerRow = FirstOfRun(source, next);
+    const Span upperNeed = need[static_cast<size_t>(r.index)];
+    const Span lowerNeed = need[static_cast<size_t>(next)];
     const bool flat = r.weight == 0 || lowerRow == upperRow;
     const auto count = static_cast<size_t>(span.to - span.from);
     if (wholeFactor != 0) {
       const Frame::Columns c{static_cast<uint16_t>(span.from / wholeFactor), static_cast<uint16_t>(span.to / wholeFactor)};
-      const uint32_t* upper = Widened(source, upperRow, span, lowerRow, nullptr) + c.first;
+      const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow, nullptr) + c.first;
       uint32_t* out = destination + span.from;
       if (flat) {
         WidenRow(upper, c.last - c.first, wholeFactor, out);
       } else {
-        const uint32_t* lower = Widened(source, lowerRow, span, upperRow, nullptr) + c.first;
+        const uint32_t* lower = Widened(source, lowerRow, lowerNeed, upperRow, nullptr) + c.first;
         WidenBlendedRows(upper, lower, r.weight, c.last - c.first, wholeFactor, out);
       }
       continue;
     }
     if (flat) {
-      const uint32_t* upper = Widened(source, upperRow, span, lowerRow, destination);
+      // Made straight into this row where no other row needs more of it.
+      uint32_t* into = upperNeed == span ? destination : nullptr;
+      const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow, into);
       if (upper != destination) std::memcpy(destination + span.from, upper + span.from, count * sizeof(uint32_t));
       continue;
     }
-    const uint32_t* upper = Widened(source, upperRow, span, lowerRow, nullptr);
-    const uint32_t* lower = Widened(source, lowerRow, span, upperRow, nullptr);
+    const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow, nullptr);
+    const uint32_t* lower = Widened(source, lowerRow, lowerNeed, upperRow, nullptr);
     BlendRows(upper + span.from, lower + span.from, destination + span.from, count, r.weight);
   }
-  if (top >= bottom) return PictureRect{};
+  if (across.Empty()) return PictureRect{};
   return PictureRect{across.from, top, across.to - across.from, bottom - top};
 }

@@ -4,6 +4,7 @@
 // nearest neighbour. Output pixels are 0x00RRGGBB.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,15 +33,18 @@ class SharpScaler {
   static std::vector<Tap> Taps(int source, int destination, bool nearest);
 
  private:
-  struct ColumnBlend {
-    int column = 0;
-    int index = 0;
-    uint32_t weight = 0;
-  };
   // Destination columns [from, to).
   struct Span {
     int from = 0;
     int to = 0;
+    bool Empty() const { return from >= to; }
+    bool operator==(const Span&) const = default;
+    // From the first column of either to the last of either; an empty one adds none.
+    Span With(Span other) const {
+      if (Empty()) return other;
+      if (other.Empty()) return *this;
+      return {std::min(from, other.from), std::max(to, other.to)};
+    }
   };
   // A source row scaled to the destination's width (at a whole factor: looked up only), in a
   // destination row already written or in a row of its own: holds, the columns of it made.
@@ -66,12 +70,15 @@ class SharpScaler {
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::vector<Tap> columns;
-  std::vector<ColumnBlend> columnBlends;  // the columns that blend two source pixels, in order
+  bool blendsAcross = false;              // some columns blend two source pixels
+  std::vector<uint16_t> columnWeights;    // each column's weight, once per colour byte
+  std::vector<uint32_t> rightColours;     // a row scaled with each column's right-hand pixel
   std::vector<Span> reach;                // per source pixel, the destination columns that show it
   int wholeFactor = 0;                    // every source pixel makes this many columns (0: not so)
   std::vector<uint32_t> rowColours;       // the source row being scaled, looked up
   std::vector<Tap> rows;
   std::vector<int> firstOfRun;  // per source row, once known; -1 before
   std::vector<Span> due;        // per destination row, the columns to scale again
+  std::vector<Span> need;       // per source row, the columns of it the rows due read
   WideRow wide[2];
 };
