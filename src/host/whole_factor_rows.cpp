@@ -2,14 +2,21 @@
 
 #include <cstddef>
 
-#include "host/colour_blend.h"
-
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #define UNCHAINED_SSE2_ROWS 1
 #include <emmintrin.h>
 #endif
 
 namespace {
+
+// Two 0x00RRGGBB colours mixed, weight (0-256) of the second: each component rounded down.
+uint32_t BlendColours(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t keep = 256 - weight;
+  // Red and blue side by side: each sum stays within its 16 bits.
+  const uint32_t redBlue = (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight) >> 8) & 0xFF00FF;
+  const uint32_t green = (((a & 0x00FF00) * keep + (b & 0x00FF00) * weight) >> 8) & 0x00FF00;
+  return redBlue | green;
+}
 
 // A row's pixels, one at a time or four in a vector.
 struct Flat {

@@ -139,8 +139,7 @@ PictureRect WindowPainter::PaintNative(const Frame& frame, bool everything) {
   int first = view.height;
   int last = 0;
   for (int y = 0; y < view.height; ++y) {
-    const Frame::Columns row = everything ? Frame::Columns{0, 1} : changed[static_cast<size_t>(y)];
-    if (row.Empty()) continue;
+    if (!everything && changed[static_cast<size_t>(y)].Empty()) continue;
     view.RowRgb(y, 0, view.width, native.data() + static_cast<size_t>(y) * view.width);
     first = std::min(first, y);
     last = y + 1;
