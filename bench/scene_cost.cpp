@@ -7,7 +7,7 @@
 // --cold empties the caches at every frame, as the window's pacing sleeps leave them (the
 // emptying itself not counted): the window's machine thread costs about this much.
 // --paint times instead the window's painting of every frame on a --scale 2 window's canvas
-// (640x480), warm: what the painter and the scaler cost in each scene.
+// (656x497), warm: what the painter and the scaler cost in each scene.
 // --hash prints instead one hash of every frame's raster and line colours, to show that a
 // change to the machine left the window's pictures as they were.
 #include <algorithm>
@@ -76,7 +76,7 @@ class CostHost : public MachineHost {
 
   void Paint(const Frame& frame) {
     const uint64_t start = ThreadCpuNs();
-    painter.Paint(frame, Canvas{canvas.data(), 640, 480, 640}, false);
+    painter.Paint(frame, Canvas{canvas.data(), kWidth, kHeight, kWidth}, false);
     paintNs += ThreadCpuNs() - start;
   }
 
@@ -84,7 +84,9 @@ class CostHost : public MachineHost {
   bool paint;
   std::vector<uint8_t> junk = std::vector<uint8_t>(cold ? 32u << 20 : 0);
   WindowPainter painter{false};
-  std::vector<uint32_t> canvas = std::vector<uint32_t>(paint ? 640 * 480 : 0);
+  static constexpr int kWidth = 656;  // as the window makes it at --scale 2
+  static constexpr int kHeight = 497;
+  std::vector<uint32_t> canvas = std::vector<uint32_t>(paint ? kWidth * kHeight : 0);
   uint64_t paintNs = 0;
 };
 

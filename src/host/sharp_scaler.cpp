@@ -165,10 +165,11 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
   int top = static_cast<int>(rows.size());
   int bottom = 0;
   Span across{};
-  // Per destination row, the columns to scale again; per source row, those of all the rows
-  // that read it, to be made at once.
+  // Per destination row, the columns to scale again; per run of equal source rows, those of
+  // all the rows that read it, to be made at once.
   due.resize(rows.size());
   need.assign(static_cast<size_t>(sourceHeight), Span{});
+  firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
   for (size_t y = 0; y < rows.size(); ++y) {
     const Tap& r = rows[y];
     const int next = std::min(r.index + 1, sourceHeight - 1);
@@ -179,11 +180,14 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
     top = std::min(top, static_cast<int>(y));
     bottom = static_cast<int>(y) + 1;
     across = across.With(due[y]);
-    need[static_cast<size_t>(r.index)] = need[static_cast<size_t>(r.index)].With(due[y]);
-    if (r.weight != 0) need[static_cast<size_t>(next)] = need[static_cast<size_t>(next)].With(due[y]);
+    Span& upper = need[static_cast<size_t>(FirstOfRun(source, r.index))];
+    upper = upper.With(due[y]);
+    if (r.weight != 0) {
+      Span& lower = need[static_cast<size_t>(FirstOfRun(source, next))];
+      lower = lower.With(due[y]);
+    }
     PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch + due[y].from, static_cast<size_t>(due[y].to - due[y].from));
   }
-  firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
   for (WideRow& w : wide) w.row = -1;
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
     const Tap& r = rows[y];
@@ -192,8 +196,8 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
     const int next = std::min(r.index + 1, sourceHeight - 1);
     const int upperRow = FirstOfRun(source, r.index);
     const int lowerRow = FirstOfRun(source, next);
-    const Span upperNeed = need[static_cast<size_t>(r.index)];
-    const Span lowerNeed = need[static_cast<size_t>(next)];
+    const Span upperNeed = need[static_cast<size_t>(upperRow)];
+    const Span lowerNeed = need[static_cast<size_t>(lowerRow)];
     const bool flat = r.weight == 0 || lowerRow == upperRow;
     const auto count = static_cast<size_t>(span.to - span.from);
     if (wholeFactor != 0) {

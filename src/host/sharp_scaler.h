@@ -79,6 +79,6 @@ class SharpScaler {
   std::vector<Tap> rows;
   std::vector<int> firstOfRun;  // per source row, once known; -1 before
   std::vector<Span> due;        // per destination row, the columns to scale again
-  std::vector<Span> need;       // per source row, the columns of it the rows due read
+  std::vector<Span> need;       // per first row of a run, the columns of it the rows due read
   WideRow wide[2];
 };

@@ -84,12 +84,13 @@ void WindowPainter::FindChangedRows(const Frame& frame) {
                 ? wholeRow
                 : Frame::Columns{std::min(touched.first, wholeRow.last), std::min(touched.last, wholeRow.last)};
     }
-    // Elsewhere in the row the indices are as painted: what shows a changed colour. A row
-    // that did not change may be known not to show any.
-    const bool whole = row.first == 0 && row.last == wholeRow.last;
-    if (!pairSame && !whole && (!row.Empty() || Intersect(UsedIndices(frame, y), differing))) {
-      const uint8_t* pixels = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
-      row = row.With(PixelsShowing(pixels, frame.rasterWidth, differingTable));
+    if (pairSame || row.last - row.first == frame.rasterWidth) continue;
+    // New colours: in a row whose indices changed, all of it is painted again; in one that did
+    // not, the pixels that show a changed colour, if the row shows any.
+    if (!row.Empty()) {
+      row = wholeRow;
+    } else if (Intersect(UsedIndices(frame, y), differing)) {
+      row = PixelsShowing(frame.raster + static_cast<size_t>(y) * frame.rasterStride, frame.rasterWidth, differingTable);
     }
   }
 }
