@@ -2,12 +2,13 @@
 // the emulated VGA and the renderer scanning out every frame with its line colours, as
 // for the window, but with no host work at all. The best of several whole-show runs.
 // Usage: scene_cost [--cold] [RUNS] [PROFILE]
-//        scene_cost --paint [RUNS] [PROFILE]
+//        scene_cost --paint [WIDTHxHEIGHT] [RUNS] [PROFILE]
 //        scene_cost --hash [PROFILE]
 // --cold empties the caches at every frame, as the window's pacing sleeps leave them (the
 // emptying itself not counted): the window's machine thread costs about this much.
-// --paint times instead the window's painting of every frame on a --scale 2 window's canvas
-// (656x497), warm: what the painter and the scaler cost in each scene.
+// --paint times instead the window's painting of every frame, warm, on a canvas of that size
+// (by default 656x497, the window's at --scale 2: whole multiples of the raster; a size such
+// as 640x480 is not): what the painter and the scaler cost in each scene.
 // --hash prints instead one hash of every frame's raster and line colours, to show that a
 // change to the machine left the window's pictures as they were.
 #include <algorithm>
@@ -41,7 +42,9 @@ struct SceneCost {
 // Charges the time and frames since the last scene change to the scene that ran.
 class CostHost : public MachineHost {
  public:
-  CostHost(bool coldCaches, bool paintFrames) : cold(coldCaches), paint(paintFrames) {}
+  // A canvas size of 0x0: no painting.
+  CostHost(bool coldCaches, int canvasWidth, int canvasHeight)
+      : cold(coldCaches), paint(canvasWidth > 0), width(canvasWidth), height(canvasHeight) {}
   void OnFrame(const Frame& frame) override {
     ++frames;
     if (cold) EmptyCaches();
@@ -76,17 +79,17 @@ class CostHost : public MachineHost {
 
   void Paint(const Frame& frame) {
     const uint64_t start = ThreadCpuNs();
-    painter.Paint(frame, Canvas{canvas.data(), kWidth, kHeight, kWidth}, false);
+    painter.Paint(frame, Canvas{canvas.data(), width, height, width}, false);
     paintNs += ThreadCpuNs() - start;
   }
 
   bool cold;
   bool paint;
+  int width;
+  int height;
   std::vector<uint8_t> junk = std::vector<uint8_t>(cold ? 32u << 20 : 0);
   WindowPainter painter{false};
-  static constexpr int kWidth = 656;  // as the window makes it at --scale 2
-  static constexpr int kHeight = 497;
-  std::vector<uint32_t> canvas = std::vector<uint32_t>(paint ? kWidth * kHeight : 0);
+  std::vector<uint32_t> canvas = std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height));
   uint64_t paintNs = 0;
 };
 
@@ -126,13 +129,13 @@ double MicrosPerFrame(const SceneCost& cost) {
 
 // One whole show in a child process, since the show's program state starts only once per
 // process; the child sends back each scene's cost.
-std::map<std::string, SceneCost> RunOnce(MachineConfig config, bool cold, bool paint) {
+std::map<std::string, SceneCost> RunOnce(MachineConfig config, bool cold, int canvasWidth, int canvasHeight) {
   int ends[2];
   if (pipe(ends) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
-    CostHost host(cold, paint);
+    CostHost host(cold, canvasWidth, canvasHeight);
     config.host = &host;
     RunProgram(config, ShowMain);
     host.Close("");
@@ -165,6 +168,21 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   }
+  int canvasWidth = 0;
+  int canvasHeight = 0;
+  if (paint) {
+    canvasWidth = 656;
+    canvasHeight = 497;
+    if (argc > 1 && std::strchr(argv[1], 'x') != nullptr) {
+      if (std::sscanf(argv[1], "%dx%d", &canvasWidth, &canvasHeight) != 2 || canvasWidth < 1 || canvasHeight < 1 ||
+          canvasWidth > 8192 || canvasHeight > 8192) {
+        std::fprintf(stderr, "scene_cost: not a canvas size: \"%s\"\n", argv[1]);
+        return 2;
+      }
+      --argc;
+      ++argv;
+    }
+  }
   const int runs = argc > 1 && !hash ? std::max(1, std::atoi(argv[1])) : 5;
   MachineConfig config;
   const char* profile = hash ? (argc > 1 ? argv[1] : nullptr) : (argc > 2 ? argv[2] : nullptr);
@@ -183,7 +201,7 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, SceneCost> best;
   for (int run = 0; run < runs; ++run) {
-    for (const auto& [name, cost] : RunOnce(config, cold, paint)) {
+    for (const auto& [name, cost] : RunOnce(config, cold, canvasWidth, canvasHeight)) {
       auto found = best.find(name);
       if (found == best.end() || cost.cpuNs < found->second.cpuNs) best[name] = cost;
     }
