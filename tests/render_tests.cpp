@@ -209,6 +209,36 @@ TEST(Render, LinesMarkedChangedAreTheLinesThatChanged) {
   }
 }
 
+// Every line said to copy the line above shows what it does, in the same colours; in mode
+// 13h, the second scan of each row is such a copy (with shortcuts).
+class CopyCheckingHost : public MachineHost {
+ public:
+  void OnFrame(const Frame& frame) override {
+    for (int y = 1; y < frame.rasterHeight; ++y) {
+      if (frame.lineCopiesAbove[y] == 0) continue;
+      ++copies;
+      const uint8_t* line = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
+      const bool same = std::equal(line, line + frame.rasterWidth, line - frame.rasterStride) &&
+                        frame.linePalettes[y] == frame.linePalettes[y - 1];
+      if (!same) ++wrong;
+    }
+    ++frames;
+  }
+  bool WantsColours() const override { return true; }
+  int frames = 0;
+  int copies = 0;
+  int wrong = 0;
+};
+
+TEST(Render, LinesSaidToCopyTheLineAboveDo) {
+  CopyCheckingHost host;
+  MachineConfig config;
+  config.host = &host;
+  EXPECT_EQ(RunProgram(config, ChangingRowsProgram), 0);
+  EXPECT_EQ(host.wrong, 0);
+  EXPECT_GE(host.copies, host.frames * 100) << "the second scans of most rows";
+}
+
 // The text screen, then the same with its horizontal blanking shortened: a raster wider
 // than any before, with the same characters in it.
 void WidenedTextProgram() {

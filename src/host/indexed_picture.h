@@ -15,6 +15,9 @@ struct PictureView {
   const uint8_t* pixels = nullptr;
   const uint32_t* palettes = nullptr;     // 256 colours (0x00RRGGBB) each
   const uint16_t* rowPalettes = nullptr;  // per row, which of palettes
+  // Per row, 1 where it is known to show what the row above does; without it, rows are
+  // compared where that matters.
+  const uint8_t* rowCopiesAbove = nullptr;
 
   // A frame's raster, in the frame's own buffers.
   static PictureView Of(const Frame& frame);

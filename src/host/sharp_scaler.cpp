@@ -147,7 +147,9 @@ const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span sp
 }
 
 int SharpScaler::FirstOfRun(const PictureView& source, int y) {
+  // Row a and the row above it, b.
   const auto same = [&](int a, int b) {
+    if (source.rowCopiesAbove != nullptr && source.rowCopiesAbove[a] != 0) return true;
     return source.rowPalettes[a] == source.rowPalettes[b] &&
            std::memcmp(source.Row(a), source.Row(b), static_cast<size_t>(sourceWidth)) == 0;
   };

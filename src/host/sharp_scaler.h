@@ -64,7 +64,8 @@ class SharpScaler {
   // without one, into the scratch row of the one not holding keep.
   const uint32_t* Widened(const PictureView& source, int row, Span span, int keep, uint32_t* into);
   // The first of the run of equal rows source row y belongs to (double-scanned lines),
-  // worked out for the rows that are scaled only.
+  // worked out for the rows that are scaled only: rows the source says are copies are taken
+  // at its word, others compared.
   int FirstOfRun(const PictureView& source, int y);
 
   int sourceWidth = 0;

@@ -37,6 +37,9 @@ struct Frame {
     }
   };
   const Columns* lineChangedColumns = nullptr;
+  // For the same hosts: per raster line, 1 where the line is a copy of the one above, in the
+  // same colours (the second scan of a double-scanned row, say); 0 says nothing.
+  const uint8_t* lineCopiesAbove = nullptr;
   // Where the active display lies inside the raster, in raster pixels and lines.
   int activeX = 0;
   int activeY = 0;

@@ -63,11 +63,13 @@ struct ScanState {
   bool newColours = false;  // the DAC changed since the last state was taken
   uint64_t paletteFrame = 0;  // the frame the palettes were gathered in
   // For the same hosts: per raster line, the frame in which its indices last changed, the
-  // frame of the change before, the pixels the last frame's changes touched, and a line drawn
-  // aside to be compared with the one in the raster.
+  // frame of the change before, the pixels the last frame's changes touched, whether it was
+  // drawn as a copy of the line above, and a line drawn aside to be compared with the one in
+  // the raster.
   std::vector<uint64_t> lineChangedIn;
   std::vector<uint64_t> lineChangedBefore;
   std::vector<Frame::Columns> lineChangedColumns;
+  std::vector<uint8_t> lineCopiesAbove;
   std::vector<uint8_t> lineDrawn;
   uint64_t frameNumber = 0;  // of the frame being scanned
   std::vector<uint8_t> image;
@@ -378,6 +380,7 @@ void DrawRow(const LineSetup& setup, unsigned line, int row) {
   }
   if (!copy) DrawLine(setup, line, scan.lineDrawn.data());
   if (NoteChangedColumns(row, start, drawn, setup.width)) std::memcpy(start, drawn, setup.width);
+  scan.lineCopiesAbove[static_cast<size_t>(row)] = copy ? 1 : 0;
 }
 
 // A frame line, with the DAC state palette for hosts that want colours.
@@ -447,6 +450,7 @@ void RendererReset(bool pixels, bool colours) {
     scan.lineChangedBefore.assign(kMaxLines, 0);
     // Changes before the first frame are all of each line.
     scan.lineChangedColumns.assign(kMaxLines, Frame::Columns{0, static_cast<uint16_t>(kStride)});
+    scan.lineCopiesAbove.assign(kMaxLines, 0);
     scan.lineDrawn.assign(kStride, 0);
   }
   RendererChange = RendererChangeState{};
@@ -519,6 +523,7 @@ void RendererFinishFrame(Frame& frame) {
   frame.lineChangedIn = scan.colours ? scan.lineChangedIn.data() : nullptr;
   frame.lineChangedBefore = scan.colours ? scan.lineChangedBefore.data() : nullptr;
   frame.lineChangedColumns = scan.colours ? scan.lineChangedColumns.data() : nullptr;
+  frame.lineCopiesAbove = scan.colours ? scan.lineCopiesAbove.data() : nullptr;
   scan.frameNumber = frame.number + 1;
   FillImage(frame);
   frame.imageUnchanged = !scan.drewAny;
