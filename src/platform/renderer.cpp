@@ -1,6 +1,7 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -341,14 +342,41 @@ void EnsureStride(unsigned width) {
   scan.stride = width;
 }
 
+// Of two byte rows of length n that differ: where they first differ, and one past where they
+// last do, found eight bytes at a time (the lowest address is the lowest byte of a word here).
+static_assert(std::endian::native == std::endian::little);
+uint64_t Word(const uint8_t* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+unsigned FirstDifference(const uint8_t* a, const uint8_t* b, unsigned n) {
+  unsigned i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t differ = Word(a + i) ^ Word(b + i);
+    if (differ != 0) return i + static_cast<unsigned>(std::countr_zero(differ)) / 8;
+  }
+  while (a[i] == b[i]) ++i;
+  return i;
+}
+
+unsigned EndOfDifferences(const uint8_t* a, const uint8_t* b, unsigned n) {
+  unsigned end = n;
+  for (; end >= 8; end -= 8) {
+    const uint64_t differ = Word(a + end - 8) ^ Word(b + end - 8);
+    if (differ != 0) return end - static_cast<unsigned>(std::countl_zero(differ)) / 8;
+  }
+  while (a[end - 1] == b[end - 1]) --end;
+  return end;
+}
+
 // Where a raster row is drawn again: whether its pixels now differ from those before, and
 // if so which, noted for the frame being scanned.
 bool NoteChangedColumns(int row, const uint8_t* before, const uint8_t* now, unsigned width) {
   if (std::memcmp(before, now, width) == 0) return false;
-  unsigned first = 0;
-  while (before[first] == now[first]) ++first;
-  unsigned last = width;
-  while (before[last - 1] == now[last - 1]) --last;
+  const unsigned first = FirstDifference(before, now, width);
+  const unsigned last = EndOfDifferences(before, now, width);
   const auto r = static_cast<size_t>(row);
   Frame::Columns& columns = scan.lineChangedColumns[r];
   const Frame::Columns touched{static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
