@@ -371,27 +371,26 @@ unsigned EndOfDifferences(const uint8_t* a, const uint8_t* b, unsigned n) {
   return end;
 }
 
-// Where a raster row is drawn again: whether its pixels now differ from those before, and
-// if so which, noted for the frame being scanned.
-bool NoteChangedColumns(int row, const uint8_t* before, const uint8_t* now, unsigned width) {
-  if (std::memcmp(before, now, width) == 0) return false;
-  const unsigned first = FirstDifference(before, now, width);
-  const unsigned last = EndOfDifferences(before, now, width);
+// Where a raster row is drawn again: the pixels from the first that differs from before to
+// the last (none: all alike), noted for the frame being scanned.
+Frame::Columns NoteChangedColumns(int row, const uint8_t* before, const uint8_t* now, unsigned width) {
+  if (std::memcmp(before, now, width) == 0) return {};
+  const Frame::Columns touched{static_cast<uint16_t>(FirstDifference(before, now, width)),
+                               static_cast<uint16_t>(EndOfDifferences(before, now, width))};
   const auto r = static_cast<size_t>(row);
   Frame::Columns& columns = scan.lineChangedColumns[r];
-  const Frame::Columns touched{static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
   if (scan.lineChangedIn[r] == scan.frameNumber) {
     columns = columns.With(touched);
-    return true;
+    return touched;
   }
   scan.lineChangedBefore[r] = scan.lineChangedIn[r];
   scan.lineChangedIn[r] = scan.frameNumber;
   columns = touched;
-  return true;
+  return touched;
 }
 
 // Draws a raster row. Where the host wants to know whether its indices changed, the line
-// is drawn aside and stored only if it differs.
+// is drawn aside and stored only where it differs.
 void DrawRow(const LineSetup& setup, unsigned line, int row) {
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * scan.stride;
   // A graphics line shows what the line above did when both scan the same memory: the
@@ -407,7 +406,8 @@ void DrawRow(const LineSetup& setup, unsigned line, int row) {
     return;
   }
   if (!copy) DrawLine(setup, line, scan.lineDrawn.data());
-  if (NoteChangedColumns(row, start, drawn, setup.width)) std::memcpy(start, drawn, setup.width);
+  const Frame::Columns touched = NoteChangedColumns(row, start, drawn, setup.width);
+  std::memcpy(start + touched.first, drawn + touched.first, touched.last - touched.first);
   scan.lineCopiesAbove[static_cast<size_t>(row)] = copy ? 1 : 0;
 }
 
