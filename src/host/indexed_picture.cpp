@@ -3,8 +3,8 @@
 #include <cstring>
 
 PictureView PictureView::Of(const Frame& frame) {
-  return {frame.rasterWidth,  frame.rasterHeight, frame.rasterStride,   frame.raster,
-          frame.palettes,     frame.linePalettes, frame.lineCopiesAbove};
+  return {frame.rasterWidth, frame.rasterHeight, frame.rasterStride, frame.raster,
+          frame.palettes, frame.linePalettes, frame.lineCopiesAbove};
 }
 
 void PictureView::RowRgb(int y, int from, int to, uint32_t* out) const {

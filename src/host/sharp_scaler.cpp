@@ -81,17 +81,17 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
   // [index, index]; both ends grow with x. A source pixel is shown from the first column
   // whose last pixel is at or past it to the last column whose first pixel is at or before it.
   const int count = static_cast<int>(columns.size());
-  reach.assign(static_cast<size_t>(width), Span{count, 0});
+  reach.assign(static_cast<size_t>(width), Span{static_cast<uint16_t>(count), 0});
   int s = 0;
   for (int x = 0; x < count; ++x) {
     const Tap& c = columns[static_cast<size_t>(x)];
     for (const int last = std::min(c.index + (c.weight != 0 ? 1 : 0), width - 1); s <= last; ++s) {
-      reach[static_cast<size_t>(s)].from = x;
+      reach[static_cast<size_t>(s)].first = static_cast<uint16_t>(x);
     }
   }
   s = width - 1;
   for (int x = count - 1; x >= 0; --x) {
-    for (; s >= columns[static_cast<size_t>(x)].index; --s) reach[static_cast<size_t>(s)].to = x + 1;
+    for (; s >= columns[static_cast<size_t>(x)].index; --s) reach[static_cast<size_t>(s)].last = static_cast<uint16_t>(x + 1);
   }
   wholeFactor = destinationWidth % width == 0 ? destinationWidth / width : 0;
   for (size_t x = 0; x < columns.size() && wholeFactor != 0; ++x) {
@@ -105,30 +105,30 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
 
 SharpScaler::Span SharpScaler::DestinationColumns(Frame::Columns c) const {
   if (c.Empty()) return {};
-  const Span span{reach[c.first].from, reach[static_cast<size_t>(c.last) - 1].to};
+  const Span span{reach[c.first].first, reach[static_cast<size_t>(c.last) - 1].last};
   return span.Empty() ? Span{} : span;
 }
 
 void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, Span span, uint32_t* out) {
   // The source pixels the span reads, and the one past the last, which blends with itself.
-  const int first = columns[static_cast<size_t>(span.from)].index;
-  const int last = std::min(columns[static_cast<size_t>(span.to) - 1].index + 1, sourceWidth - 1);
+  const int first = columns[static_cast<size_t>(span.first)].index;
+  const int last = std::min(columns[static_cast<size_t>(span.last) - 1].index + 1, sourceWidth - 1);
   uint32_t* row = rowColours.data();
   for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
   row[sourceWidth] = row[sourceWidth - 1];
-  for (int x = span.from; x < span.to; ++x) out[x] = row[columns[static_cast<size_t>(x)].index];
+  for (int x = span.first; x < span.last; ++x) out[x] = row[columns[static_cast<size_t>(x)].index];
   if (!blendsAcross) return;
   // Every column blended with the pixel to the right of its own, most by a weight of 0: in
   // vectors, as for rows.
   uint32_t* right = rightColours.data();
-  for (int x = span.from; x < span.to; ++x) right[x] = row[columns[static_cast<size_t>(x)].index + 1];
-  const auto from = static_cast<size_t>(span.from);
-  BlendColumns(out + from, right + from, columnWeights.data() + 4 * from, static_cast<size_t>(span.to - span.from));
+  for (int x = span.first; x < span.last; ++x) right[x] = row[columns[static_cast<size_t>(x)].index + 1];
+  const auto from = static_cast<size_t>(span.first);
+  BlendColumns(out + from, right + from, columnWeights.data() + 4 * from, static_cast<size_t>(span.last - span.first));
 }
 
 const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span span, int keep, uint32_t* into) {
   for (const WideRow& w : wide) {
-    if (w.row == row && w.holds.from <= span.from && w.holds.to >= span.to) return w.at;
+    if (w.row == row && w.holds.first <= span.first && w.holds.last >= span.last) return w.at;
   }
   // A row held too narrow is made again where it is (wider, unless into a destination row
   // that shows span only): no row is held twice, so that keep, held in the other, stays.
@@ -136,7 +136,7 @@ const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span sp
   if (w.row == row && into == nullptr) span = span.With(w.holds);
   uint32_t* out = into != nullptr ? into : w.scratch.data();
   if (wholeFactor != 0) {
-    source.RowRgb(row, span.from / wholeFactor, span.to / wholeFactor, out);
+    source.RowRgb(row, span.first / wholeFactor, span.last / wholeFactor, out);
   } else {
     ScaleRow(source.Row(row), source.RowColours(row), span, out);
   }
@@ -188,7 +188,7 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
       Span& lower = need[static_cast<size_t>(FirstOfRun(source, next))];
       lower = lower.With(due[y]);
     }
-    PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch + due[y].from, static_cast<size_t>(due[y].to - due[y].from));
+    PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch + due[y].first, static_cast<size_t>(due[y].last - due[y].first));
   }
   for (WideRow& w : wide) w.row = -1;
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
@@ -201,11 +201,11 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
     const Span upperNeed = need[static_cast<size_t>(upperRow)];
     const Span lowerNeed = need[static_cast<size_t>(lowerRow)];
     const bool flat = r.weight == 0 || lowerRow == upperRow;
-    const auto count = static_cast<size_t>(span.to - span.from);
+    const auto count = static_cast<size_t>(span.last - span.first);
     if (wholeFactor != 0) {
-      const Frame::Columns c{static_cast<uint16_t>(span.from / wholeFactor), static_cast<uint16_t>(span.to / wholeFactor)};
+      const Frame::Columns c{static_cast<uint16_t>(span.first / wholeFactor), static_cast<uint16_t>(span.last / wholeFactor)};
       const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow, nullptr) + c.first;
-      uint32_t* out = destination + span.from;
+      uint32_t* out = destination + span.first;
       if (flat) {
         WidenRow(upper, c.last - c.first, wholeFactor, out);
       } else {
@@ -218,13 +218,13 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
       // Made straight into this row where no other row needs more of it.
       uint32_t* into = upperNeed == span ? destination : nullptr;
       const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow, into);
-      if (upper != destination) std::memcpy(destination + span.from, upper + span.from, count * sizeof(uint32_t));
+      if (upper != destination) std::memcpy(destination + span.first, upper + span.first, count * sizeof(uint32_t));
       continue;
     }
     const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow, nullptr);
     const uint32_t* lower = Widened(source, lowerRow, lowerNeed, upperRow, nullptr);
-    BlendRows(upper + span.from, lower + span.from, destination + span.from, count, r.weight);
+    BlendRows(upper + span.first, lower + span.first, destination + span.first, count, r.weight);
   }
   if (across.Empty()) return PictureRect{};
-  return PictureRect{across.from, top, across.to - across.from, bottom - top};
+  return PictureRect{across.first, top, across.last - across.first, bottom - top};
 }

@@ -4,7 +4,6 @@
 // nearest neighbour. Output pixels are 0x00RRGGBB.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,19 +32,9 @@ class SharpScaler {
   static std::vector<Tap> Taps(int source, int destination, bool nearest);
 
  private:
-  // Destination columns [from, to).
-  struct Span {
-    int from = 0;
-    int to = 0;
-    bool Empty() const { return from >= to; }
-    bool operator==(const Span&) const = default;
-    // From the first column of either to the last of either; an empty one adds none.
-    Span With(Span other) const {
-      if (Empty()) return other;
-      if (other.Empty()) return *this;
-      return {std::min(from, other.from), std::max(to, other.to)};
-    }
-  };
+  // Destination columns, [first, last), as a frame's changed pixels are held (a canvas is
+  // narrower than 65536 pixels).
+  using Span = Frame::Columns;
   // A source row scaled to the destination's width (at a whole factor: looked up only), in a
   // destination row already written or in a row of its own: holds, the columns of it made.
   struct WideRow {

@@ -29,6 +29,7 @@ struct Frame {
     uint16_t first = 0;
     uint16_t last = 0;
     bool Empty() const { return first >= last; }
+    bool operator==(const Columns&) const = default;
     // From the first pixel of either to the last of either; an empty one adds none.
     Columns With(Columns other) const {
       if (Empty()) return other;
