@@ -1,5 +1,6 @@
 #include "host/indexed_picture.h"
 
+#include <bit>
 #include <cstring>
 
 PictureView PictureView::Of(const Frame& frame) {
@@ -7,10 +8,20 @@ PictureView PictureView::Of(const Frame& frame) {
           frame.palettes, frame.linePalettes, frame.lineCopiesAbove};
 }
 
+void LookUpColours(const uint8_t* indices, const uint32_t* colours, int count, uint32_t* out) {
+  // Eight indices in one load, taken apart by shifts: fewer loads than a byte at a time.
+  static_assert(std::endian::native == std::endian::little, "the first index is the low byte");
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, indices + x, sizeof eight);
+    for (int i = 0; i < 8; ++i) out[x + i] = colours[eight >> 8 * i & 0xFF];
+  }
+  for (; x < count; ++x) out[x] = colours[indices[x]];
+}
+
 void PictureView::RowRgb(int y, int from, int to, uint32_t* out) const {
-  const uint8_t* in = Row(y);
-  const uint32_t* colours = RowColours(y);
-  for (int x = from; x < to; ++x) out[x] = colours[in[x]];
+  if (to > from) LookUpColours(Row(y) + from, RowColours(y), to - from, out + from);
 }
 
 void IndexedPicture::CopyFrom(const Frame& frame) {

@@ -7,6 +7,9 @@
 
 #include "platform/frame.h"
 
+// count indices looked up in colours, at out.
+void LookUpColours(const uint8_t* indices, const uint32_t* colours, int count, uint32_t* out);
+
 // A picture where it lies: rows stride pixels apart, each with its colours.
 struct PictureView {
   int width = 0;

@@ -9,18 +9,8 @@
 
 namespace {
 
-// Blend for whole rows, a byte (one colour component) at a time: the same sums, in 16 bits,
-// which the compiler turns into vector arithmetic.
-void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, size_t pixels, uint32_t w) {
-  const auto* a = reinterpret_cast<const uint8_t*>(upper);
-  const auto* b = reinterpret_cast<const uint8_t*>(lower);
-  auto* o = reinterpret_cast<uint8_t*>(out);
-  const auto weight = static_cast<uint16_t>(w);
-  const auto keep = static_cast<uint16_t>(256 - w);
-  for (size_t i = 0; i < pixels * 4; ++i) o[i] = static_cast<uint8_t>((a[i] * keep + b[i] * weight) >> 8);
-}
-
-// The same for columns, each weighted on its own: weights per byte, 4 to a pixel.
+// Blend for columns, each weighted on its own, a byte (one colour component) at a time in
+// 16 bits, which the compiler turns into vector arithmetic: weights per byte, 4 to a pixel.
 void BlendColumns(uint32_t* left, const uint32_t* right, const uint16_t* weights, size_t pixels) {
   auto* a = reinterpret_cast<uint8_t*>(left);
   const auto* b = reinterpret_cast<const uint8_t*>(right);
@@ -100,7 +90,7 @@ void SharpScaler::Configure(int width, int height, int destinationWidth, int des
   rowColours.assign(static_cast<size_t>(width) + 1, 0);
   rows = Taps(height, destinationHeight, nearest);
   const size_t wideWidth = wholeFactor != 0 ? static_cast<size_t>(width) : columns.size();
-  for (WideRow& w : wide) w = WideRow{-1, {}, nullptr, std::vector<uint32_t>(wideWidth, 0)};
+  for (WideRow& w : wide) w = WideRow{-1, {}, std::vector<uint32_t>(wideWidth, 0)};
 }
 
 SharpScaler::Span SharpScaler::DestinationColumns(Frame::Columns c) const {
@@ -114,7 +104,7 @@ void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, Span 
   const int first = columns[static_cast<size_t>(span.first)].index;
   const int last = std::min(columns[static_cast<size_t>(span.last) - 1].index + 1, sourceWidth - 1);
   uint32_t* row = rowColours.data();
-  for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
+  LookUpColours(source + first, colours, last + 1 - first, row + first);
   row[sourceWidth] = row[sourceWidth - 1];
   for (int x = span.first; x < span.last; ++x) out[x] = row[columns[static_cast<size_t>(x)].index];
   if (!blendsAcross) return;
@@ -126,15 +116,15 @@ void SharpScaler::ScaleRow(const uint8_t* source, const uint32_t* colours, Span 
   BlendColumns(out + from, right + from, columnWeights.data() + 4 * from, static_cast<size_t>(span.last - span.first));
 }
 
-const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span span, int keep, uint32_t* into) {
+const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span span, int keep) {
   for (const WideRow& w : wide) {
-    if (w.row == row && w.holds.first <= span.first && w.holds.last >= span.last) return w.at;
+    if (w.row == row && w.holds.first <= span.first && w.holds.last >= span.last) return w.scratch.data();
   }
-  // A row held too narrow is made again where it is (wider, unless into a destination row
-  // that shows span only): no row is held twice, so that keep, held in the other, stays.
+  // A row held too narrow is made again, wider, where it is: no row is held twice, so that
+  // keep, held in the other, stays.
   WideRow& w = wide[0].row == row || (wide[1].row != row && wide[0].row != keep) ? wide[0] : wide[1];
-  if (w.row == row && into == nullptr) span = span.With(w.holds);
-  uint32_t* out = into != nullptr ? into : w.scratch.data();
+  if (w.row == row) span = span.With(w.holds);
+  uint32_t* out = w.scratch.data();
   if (wholeFactor != 0) {
     source.RowRgb(row, span.first / wholeFactor, span.last / wholeFactor, out);
   } else {
@@ -142,7 +132,6 @@ const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span sp
   }
   w.row = row;
   w.holds = span;
-  w.at = out;
   return out;
 }
 
@@ -201,30 +190,21 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
     const Span upperNeed = need[static_cast<size_t>(upperRow)];
     const Span lowerNeed = need[static_cast<size_t>(lowerRow)];
     const bool flat = r.weight == 0 || lowerRow == upperRow;
-    const auto count = static_cast<size_t>(span.last - span.first);
-    if (wholeFactor != 0) {
-      const Frame::Columns c{static_cast<uint16_t>(span.first / wholeFactor), static_cast<uint16_t>(span.last / wholeFactor)};
-      const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow, nullptr) + c.first;
-      uint32_t* out = destination + span.first;
-      if (flat) {
-        WidenRow(upper, c.last - c.first, wholeFactor, out);
-      } else {
-        const uint32_t* lower = Widened(source, lowerRow, lowerNeed, upperRow, nullptr) + c.first;
-        WidenBlendedRows(upper, lower, r.weight, c.last - c.first, wholeFactor, out);
-      }
-      continue;
-    }
+    // Held at the source width and widened as stored at a whole factor, else held at the
+    // destination's and stored as they are.
+    const int factor = wholeFactor != 0 ? wholeFactor : 1;
+    const int from = span.first / factor;
+    const int width = span.last / factor - from;
+    const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow) + from;
+    uint32_t* out = destination + span.first;
     if (flat) {
-      // Made straight into this row where no other row needs more of it.
-      uint32_t* into = upperNeed == span ? destination : nullptr;
-      const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow, into);
-      if (upper != destination) std::memcpy(destination + span.first, upper + span.first, count * sizeof(uint32_t));
-      continue;
+      WidenRow(upper, width, factor, out);
+    } else {
+      const uint32_t* lower = Widened(source, lowerRow, lowerNeed, upperRow) + from;
+      WidenBlendedRows(upper, lower, r.weight, width, factor, out);
     }
-    const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow, nullptr);
-    const uint32_t* lower = Widened(source, lowerRow, lowerNeed, upperRow, nullptr);
-    BlendRows(upper + span.first, lower + span.first, destination + span.first, count, r.weight);
   }
+  FinishRows();
   if (across.Empty()) return PictureRect{};
   return PictureRect{across.first, top, across.last - across.first, bottom - top};
 }

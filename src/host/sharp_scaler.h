@@ -35,12 +35,11 @@ class SharpScaler {
   // Destination columns, [first, last), as a frame's changed pixels are held (a canvas is
   // narrower than 65536 pixels).
   using Span = Frame::Columns;
-  // A source row scaled to the destination's width (at a whole factor: looked up only), in a
-  // destination row already written or in a row of its own: holds, the columns of it made.
+  // A source row scaled to the destination's width (at a whole factor: looked up only):
+  // holds, the columns of it made.
   struct WideRow {
     int row = -1;
     Span holds;
-    const uint32_t* at = nullptr;
     std::vector<uint32_t> scratch;
   };
   // The destination columns that show source pixels c.
@@ -49,9 +48,8 @@ class SharpScaler {
   // gathered and blended across.
   void ScaleRow(const uint8_t* source, const uint32_t* colours, Span span, uint32_t* out);
   // Source row row widened (at a whole factor: looked up only, as it is widened while stored)
-  // in at least span: one of the two kept, else made into into (a destination row) or,
-  // without one, into the scratch row of the one not holding keep.
-  const uint32_t* Widened(const PictureView& source, int row, Span span, int keep, uint32_t* into);
+  // in at least span: one of the two kept, else made into the one not holding keep.
+  const uint32_t* Widened(const PictureView& source, int row, Span span, int keep);
   // The first of the run of equal rows source row y belongs to (double-scanned lines),
   // worked out for the rows that are scaled only: rows the source says are copies are taken
   // at its word, others compared.

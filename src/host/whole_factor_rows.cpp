@@ -1,5 +1,6 @@
 #include "host/whole_factor_rows.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
@@ -64,34 +65,56 @@ void WidenOneByOne(const Pixels& pixels, int from, int width, int factor, uint32
 }
 
 #ifdef UNCHAINED_SSE2_ROWS
-void Put(uint32_t* out, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
-
-// Four pixels, each Factor times.
-template <int Factor>
-[[gnu::always_inline]] inline void PutWide(uint32_t* out, __m128i v) {
-  if constexpr (Factor == 1) {
-    Put(out, v);
-  } else if constexpr (Factor == 2) {
-    Put(out, _mm_unpacklo_epi32(v, v));
-    Put(out + 4, _mm_unpackhi_epi32(v, v));
-  } else if constexpr (Factor == 3) {
-    Put(out, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
-    Put(out + 4, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
-    Put(out + 8, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+// Streamed stores go around the cache: the canvas is read next by another process, most
+// likely on another core, and a cached store to a line it has read must first take the line
+// back from that core.
+template <bool Streamed>
+void Put(uint32_t* out, __m128i v) {
+  if constexpr (Streamed) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
   } else {
-    static_assert(Factor == 4);
-    Put(out, _mm_shuffle_epi32(v, 0x00));
-    Put(out + 4, _mm_shuffle_epi32(v, 0x55));
-    Put(out + 8, _mm_shuffle_epi32(v, 0xAA));
-    Put(out + 12, _mm_shuffle_epi32(v, 0xFF));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
   }
 }
 
+// Four pixels, each Factor times.
+template <int Factor, bool Streamed>
+[[gnu::always_inline]] inline void PutWide(uint32_t* out, __m128i v) {
+  if constexpr (Factor == 1) {
+    Put<Streamed>(out, v);
+  } else if constexpr (Factor == 2) {
+    Put<Streamed>(out, _mm_unpacklo_epi32(v, v));
+    Put<Streamed>(out + 4, _mm_unpackhi_epi32(v, v));
+  } else if constexpr (Factor == 3) {
+    Put<Streamed>(out, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+    Put<Streamed>(out + 4, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+    Put<Streamed>(out + 8, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+  } else {
+    static_assert(Factor == 4);
+    Put<Streamed>(out, _mm_shuffle_epi32(v, 0x00));
+    Put<Streamed>(out + 4, _mm_shuffle_epi32(v, 0x55));
+    Put<Streamed>(out + 8, _mm_shuffle_epi32(v, 0xAA));
+    Put<Streamed>(out + 12, _mm_shuffle_epi32(v, 0xFF));
+  }
+}
+
+template <int Factor, bool Streamed, typename Pixels>
+void WidenFrom(const Pixels& pixels, int from, int width, uint32_t* out) {
+  int x = from;
+  for (; x + 4 <= width; x += 4) PutWide<Factor, Streamed>(out + x * Factor, pixels.Four(x));
+  WidenOneByOne(pixels, x, width, Factor, out);
+}
+
+// Streamed from the first pixel whose stores fall on 16-byte boundaries, the pixels before
+// it one by one; where no pixel's do (an odd pitch at factor 2 or 4), cached throughout.
 template <int Factor, typename Pixels>
 void Widen(const Pixels& pixels, int width, uint32_t* out) {
-  int x = 0;
-  for (; x + 4 <= width; x += 4) PutWide<Factor>(out + x * Factor, pixels.Four(x));
-  WidenOneByOne(pixels, x, width, Factor, out);
+  const auto misaligned = [&](int x) { return (reinterpret_cast<uintptr_t>(out + x * Factor) & 15) != 0; };
+  int head = 0;
+  while (head < 4 && misaligned(head)) ++head;
+  if (head == 4) return WidenFrom<Factor, false>(pixels, 0, width, out);
+  WidenOneByOne(pixels, 0, std::min(head, width), Factor, out);
+  WidenFrom<Factor, true>(pixels, head, width, out);
 }
 #endif
 
@@ -115,6 +138,12 @@ void WidenAnyFactor(const Pixels& pixels, int width, int factor, uint32_t* out) 
 }
 
 }  // namespace
+
+void FinishRows() {
+#ifdef UNCHAINED_SSE2_ROWS
+  _mm_sfence();
+#endif
+}
 
 void WidenRow(const uint32_t* row, int width, int factor, uint32_t* out) {
   WidenAnyFactor(Flat{row}, width, factor, out);
