@@ -138,14 +138,11 @@ def scenes(scratch):
     return order
 
 
-def median_share(runs, command, env, settle, seconds, cwd=None):
-    """The median of runs measurements: the host's own load comes and goes."""
-    shares = [cpu_share(command, env, settle, seconds, cwd) for _ in range(runs)]
-    shares = [s for s in shares if not math.isnan(s)]
-    return statistics.median(shares) if shares else float("nan")
-
-
 def window(seconds, runs, scratch):
+    """The DOS emulator's share of a core, and per scene the player's share and its ratio to
+    the emulator's. Each measurement of a scene is paired with one of the emulator taken just
+    before it, so that the load of a shared host, which drifts over minutes, falls on both
+    alike; the ratio is the median of the pairs'."""
     ensure_dos_tools()
     flip = os.path.join(scratch, "FLIP.COM")
     subprocess.run(["nasm", "-f", "bin", "-o", flip, os.path.join(HERE, "dos", "flip.asm")], check=True)
@@ -162,21 +159,37 @@ def window(seconds, runs, scratch):
         display = ":" + named.readline().strip()
     try:
         env = {**os.environ, "DISPLAY": display, "SDL_AUDIODRIVER": "dummy"}
-        dos = float("nan")
-        for _ in range(3):  # it has been seen to quit at start on a loaded machine: try again
-            dos = median_share(runs, ["dosbox", "-conf", conf, "-c", f"mount c {scratch}", "-c", "c:", "-c", "FLIP.COM"],
-                               env, 3, seconds)
-            if not math.isnan(dos):
-                break
+        dosbox = ["dosbox", "-conf", conf, "-c", f"mount c {scratch}", "-c", "c:", "-c", "FLIP.COM"]
+
+        def dos_share():
+            for _ in range(3):  # it has been seen to quit at start on a loaded machine: try again
+                share = cpu_share(dosbox, env, 3, seconds)
+                if not math.isnan(share):
+                    return share
+            return float("nan")
+
+        dos_all = []
         rows = []
         for scene, seek in scenes(scratch):
-            share = median_share(runs, [BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2 + 2 * seek, seconds,
-                                 cwd=scratch)
-            rows.append((scene, share))
-        return dos, rows
+            shares = []
+            ratios = []
+            for _ in range(runs):
+                dos = dos_share()
+                share = cpu_share([BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2 + 2 * seek, seconds, cwd=scratch)
+                dos_all.append(dos)
+                shares.append(share)
+                ratios.append(share / dos)
+            rows.append((scene, median(shares), median(ratios)))
+        return median(dos_all), rows
     finally:
         xvfb.terminate()
         xvfb.wait()
+
+
+def median(values):
+    """The median of the measurements that were made (a process that quit early gives none)."""
+    made = [v for v in values if not math.isnan(v)]
+    return statistics.median(made) if made else float("nan")
 
 
 def main():
@@ -202,8 +215,8 @@ def main():
         if not args.skip_window:
             dos, scenes_cpu = window(args.window_seconds, args.window_runs, scratch)
             rows.append(("DOS emulator page flip", f"{100 * dos:.1f}% of a core", f"cycles {DOS_CYCLES}"))
-            for scene, share in scenes_cpu:
-                rows.append((f"window --scale 2, {scene}", f"{100 * share:.1f}% of a core", f"{share / dos:.2f}x the emulator"))
+            for scene, share, ratio in scenes_cpu:
+                rows.append((f"window --scale 2, {scene}", f"{100 * share:.1f}% of a core", f"{ratio:.2f}x the emulator"))
     width = max(len(r[0]) for r in rows)
     middle = max(len(r[1]) for r in rows)
     print(f"{'measure':<{width}}  {'figure':>{middle}}  ratio")
