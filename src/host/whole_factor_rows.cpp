@@ -1,6 +1,5 @@
 #include "host/whole_factor_rows.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
@@ -105,16 +104,23 @@ void WidenFrom(const Pixels& pixels, int from, int width, uint32_t* out) {
   WidenOneByOne(pixels, x, width, Factor, out);
 }
 
-// Streamed from the first pixel whose stores fall on 16-byte boundaries, the pixels before
-// it one by one; where no pixel's do (an odd pitch at factor 2 or 4), cached throughout.
+// Streamed over whole cache lines only: a line streamed in part is merged with memory's copy
+// on its way out, dearer than a cached store. The pixels before the first line that starts
+// at a pixel, and after the last whole line, are stored through the cache; where no pixel
+// starts a line within a few (an odd pitch at factor 2 or 4), all are.
 template <int Factor, typename Pixels>
 void Widen(const Pixels& pixels, int width, uint32_t* out) {
-  const auto misaligned = [&](int x) { return (reinterpret_cast<uintptr_t>(out + x * Factor) & 15) != 0; };
+  constexpr uintptr_t kLine = 64;
+  // Four pixels make 16 * Factor bytes: lines start again every period pixels.
+  constexpr int kPeriod = Factor == 1 || Factor == 3 ? 16 : Factor == 2 ? 8 : 4;
+  const auto startsLine = [&](int x) { return (reinterpret_cast<uintptr_t>(out + x * Factor) & (kLine - 1)) == 0; };
   int head = 0;
-  while (head < 4 && misaligned(head)) ++head;
-  if (head == 4) return WidenFrom<Factor, false>(pixels, 0, width, out);
-  WidenOneByOne(pixels, 0, std::min(head, width), Factor, out);
-  WidenFrom<Factor, true>(pixels, head, width, out);
+  while (head < kPeriod && !startsLine(head)) ++head;
+  if (head == kPeriod || head + kPeriod > width) return WidenFrom<Factor, false>(pixels, 0, width, out);
+  const int tail = head + (width - head) / kPeriod * kPeriod;
+  WidenFrom<Factor, false>(pixels, 0, head, out);
+  WidenFrom<Factor, true>(pixels, head, tail, out);
+  WidenFrom<Factor, false>(pixels, tail, width, out);
 }
 #endif
 
