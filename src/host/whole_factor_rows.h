@@ -1,8 +1,8 @@
 // Rows enlarged across by a whole factor, each destination row written once from source rows
 // looked up at the source width (0x00RRGGBB): a source row as it is, or the blend of two,
 // blended at the source width and widened as it is stored. Rows go to a canvas that another
-// process reads next: they are stored around the cache where the processor can, and
-// FinishRows makes them visible before the canvas is handed over.
+// process reads next: their whole cache lines are stored around the cache where the
+// processor can, and FinishRows makes them visible before the canvas is handed over.
 #pragma once
 
 #include <cstdint>
