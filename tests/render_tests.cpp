@@ -163,9 +163,18 @@ class ChangeMarkHost : public MachineHost {
       std::copy_n(frame.raster + static_cast<size_t>(y) * frame.rasterStride, width, &raster[y * width]);
       const bool marked = frame.lineChangedIn[y] == frame.number;
       if (raster.size() != last.size()) continue;  // another raster size: nothing to compare with
-      const bool differs = !std::equal(&raster[y * width], &raster[y * width] + width, &last[y * width]);
+      const uint8_t* now = &raster[y * width];
+      const uint8_t* before = &last[y * width];
+      const bool differs = !std::equal(now, now + width, before);
       if (marked != differs) ++wrongMarks;
       if (marked) ++marks;
+      if (!marked || !differs) continue;
+      // Every pixel that differs lies among those said to have changed.
+      const Frame::Columns columns = frame.lineChangedColumns[y];
+      const auto differsAt = [&](size_t x) { return now[x] != before[x]; };
+      for (size_t x = 0; x < width; ++x) {
+        if (differsAt(x) && (x < columns.first || x >= columns.last)) ++wrongColumns;
+      }
     }
     last = std::move(raster);
   }
@@ -173,6 +182,7 @@ class ChangeMarkHost : public MachineHost {
   std::vector<uint8_t> last;
   int marks = 0;
   int wrongMarks = 0;
+  int wrongColumns = 0;
 };
 
 // A pixel written in mid-frame (both scan lines of its row change), a page flip, and a
@@ -196,16 +206,36 @@ void ChangingRowsProgram() {
   WaitRetrace();
 }
 
+// Every byte of the page rewritten a column at a time, top to bottom, all through several
+// frames, as a picture that wobbles is: the writes land between the two scans of rows, and
+// nearly every scan line is drawn in a catch-up of its own.
+void ColumnsRewrittenProgram() {
+  SetMode320x200();
+  WriteIndexed(kSequencerIndex, 0x02, 0x0F);
+  for (int pass = 0; pass < 8; ++pass) {
+    for (uint16_t column = 0; column < 80; ++column) {
+      for (uint16_t row = 0; row < 200; ++row) {
+        VideoWrite(static_cast<uint16_t>(80 * row + column), static_cast<uint8_t>(row / 4 + column + 3 * pass));
+      }
+    }
+  }
+  WaitRetrace();
+  WaitRetrace();
+}
+
 TEST(Render, LinesMarkedChangedAreTheLinesThatChanged) {
-  for (const bool shortcuts : {true, false}) {
-    ChangeMarkHost host;
-    MachineConfig config;
-    config.host = &host;
-    config.shortcuts = shortcuts;
-    EXPECT_EQ(RunProgram(config, ChangingRowsProgram), 0);
-    EXPECT_EQ(host.wrongMarks, 0) << "shortcuts " << shortcuts;
-    // The pixel's two scan lines, and the rows that differ between the two pages.
-    EXPECT_GE(host.marks, 2 + 2 * 2) << "shortcuts " << shortcuts;
+  for (void (*program)() : {ChangingRowsProgram, ColumnsRewrittenProgram}) {
+    for (const bool shortcuts : {true, false}) {
+      ChangeMarkHost host;
+      MachineConfig config;
+      config.host = &host;
+      config.shortcuts = shortcuts;
+      EXPECT_EQ(RunProgram(config, program), 0);
+      EXPECT_EQ(host.wrongMarks, 0) << "shortcuts " << shortcuts;
+      EXPECT_EQ(host.wrongColumns, 0) << "shortcuts " << shortcuts;
+      // The pixel's two scan lines, and the rows that differ between the two pages.
+      EXPECT_GE(host.marks, 2 + 2 * 2) << "shortcuts " << shortcuts;
+    }
   }
 }
 
@@ -231,12 +261,16 @@ class CopyCheckingHost : public MachineHost {
 };
 
 TEST(Render, LinesSaidToCopyTheLineAboveDo) {
-  CopyCheckingHost host;
-  MachineConfig config;
-  config.host = &host;
-  EXPECT_EQ(RunProgram(config, ChangingRowsProgram), 0);
-  EXPECT_EQ(host.wrong, 0);
-  EXPECT_GE(host.copies, host.frames * 100) << "the second scans of most rows";
+  // Also where the two scans of a row are drawn in different catch-ups, and the memory they
+  // show changes between them in some rows.
+  for (void (*program)() : {ChangingRowsProgram, ColumnsRewrittenProgram}) {
+    CopyCheckingHost host;
+    MachineConfig config;
+    config.host = &host;
+    EXPECT_EQ(RunProgram(config, program), 0);
+    EXPECT_EQ(host.wrong, 0);
+    EXPECT_GE(host.copies, host.frames * 100) << "the second scans of most rows";
+  }
 }
 
 // The text screen, then the same with its horizontal blanking shortened: a raster wider

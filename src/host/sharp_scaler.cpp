@@ -136,9 +136,12 @@ const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span sp
 }
 
 int SharpScaler::FirstOfRun(const PictureView& source, int y) {
-  // Row a and the row above it, b.
+  // Row a and the row above it, b: compared with the first row of b's run where that is
+  // known, which is the same and is read to be scaled anyway, while b may be read for this
+  // alone.
   const auto same = [&](int a, int b) {
     if (source.rowCopiesAbove != nullptr && source.rowCopiesAbove[a] != 0) return true;
+    if (firstOfRun[static_cast<size_t>(b)] >= 0) b = firstOfRun[static_cast<size_t>(b)];
     return source.rowPalettes[a] == source.rowPalettes[b] &&
            std::memcmp(source.Row(a), source.Row(b), static_cast<size_t>(sourceWidth)) == 0;
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,28 @@ constexpr int kMaxLines = 1032;
 // What a drawn line was drawn from.
 struct LineInputs {
   uint64_t catchUp = UINT64_MAX;  // the catch-up that drew it
+  uint64_t setup = UINT64_MAX;    // the line setup it was drawn with
   int row = -2;
   uint32_t rowStart = 0;
   bool active = false;
-  bool RepeatOf(const LineInputs& first) const {
-    return catchUp == first.catchUp && row == first.row + 1 && rowStart == first.rowStart && active == first.active;
+  // The row below first's, scanning the same memory the same way: it shows what first does
+  // unless the memory changed in between.
+  bool RescanOf(const LineInputs& first) const {
+    return setup == first.setup && row == first.row + 1 && rowStart == first.rowStart && active == first.active;
   }
+  // Drawn in the same catch-up too: nothing changed in between.
+  bool RepeatOf(const LineInputs& first) const { return catchUp == first.catchUp && RescanOf(first); }
+};
+
+// A raster line's changes, kept so that a line that shows the same as the line above can be
+// stored without comparing it with what it showed before.
+struct LineHistory {
+  static constexpr uint64_t kNone = UINT64_MAX;
+  uint64_t version = 0;       // counts the changes to the line's pixels
+  Frame::Columns lastChange;  // the pixels the last change touched, in a line changeWidth wide
+  unsigned changeWidth = 0;
+  uint64_t copyOf = kNone;    // the version of the line above that this line's first copyWidth pixels show
+  unsigned copyWidth = 0;
 };
 
 struct ScanState {
@@ -52,6 +69,7 @@ struct ScanState {
   bool drewAny = false;
   uint32_t frameKey = 0;  // start address and blink phase the frame is scanned with
   uint64_t catchUps = 0;
+  uint64_t setups = 0;
   LineInputs lastDrawn;
   std::vector<uint8_t> raster;
   // Raster rows lie stride pixels apart: as wide as the widest raster drawn since power-on,
@@ -71,6 +89,7 @@ struct ScanState {
   std::vector<uint64_t> lineChangedBefore;
   std::vector<Frame::Columns> lineChangedColumns;
   std::vector<uint8_t> lineCopiesAbove;
+  std::vector<LineHistory> lineHistory;
   std::vector<uint8_t> lineDrawn;
   uint64_t frameNumber = 0;  // of the frame being scanned
   std::vector<uint8_t> image;
@@ -371,22 +390,41 @@ unsigned EndOfDifferences(const uint8_t* a, const uint8_t* b, unsigned n) {
   return end;
 }
 
-// Where a raster row is drawn again: the pixels from the first that differs from before to
-// the last (none: all alike), noted for the frame being scanned.
-Frame::Columns NoteChangedColumns(int row, const uint8_t* before, const uint8_t* now, unsigned width) {
+// Where a raster row drawn again differs from before: from the first pixel that differs to
+// one past the last (none: all alike).
+Frame::Columns Differences(const uint8_t* before, const uint8_t* now, unsigned width) {
   if (std::memcmp(before, now, width) == 0) return {};
-  const Frame::Columns touched{static_cast<uint16_t>(FirstDifference(before, now, width)),
-                               static_cast<uint16_t>(EndOfDifferences(before, now, width))};
+  return {static_cast<uint16_t>(FirstDifference(before, now, width)),
+          static_cast<uint16_t>(EndOfDifferences(before, now, width))};
+}
+
+// Where a row that shows what the row above does, drawn width pixels wide, differs from
+// before, if its history tells: nowhere where it showed the row above as that is now, and
+// where the row above changed last if it showed that row as it was before.
+std::optional<Frame::Columns> DifferencesOfCopy(int row, unsigned width) {
+  const LineHistory& line = scan.lineHistory[static_cast<size_t>(row)];
+  const LineHistory& above = scan.lineHistory[static_cast<size_t>(row) - 1];
+  if (line.copyOf == LineHistory::kNone || line.copyWidth != width) return std::nullopt;
+  if (line.copyOf == above.version) return Frame::Columns{};
+  if (line.copyOf + 1 == above.version && above.changeWidth == width) return above.lastChange;
+  return std::nullopt;
+}
+
+// Notes a raster row's pixels touched (not empty) for the frame being scanned.
+void NoteChangedColumns(int row, Frame::Columns touched, unsigned width) {
   const auto r = static_cast<size_t>(row);
+  LineHistory& history = scan.lineHistory[r];
+  ++history.version;
+  history.lastChange = touched;
+  history.changeWidth = width;
   Frame::Columns& columns = scan.lineChangedColumns[r];
   if (scan.lineChangedIn[r] == scan.frameNumber) {
     columns = columns.With(touched);
-    return touched;
+    return;
   }
   scan.lineChangedBefore[r] = scan.lineChangedIn[r];
   scan.lineChangedIn[r] = scan.frameNumber;
   columns = touched;
-  return touched;
 }
 
 // Draws a raster row. Where the host wants to know whether its indices changed, the line
@@ -395,20 +433,34 @@ void DrawRow(const LineSetup& setup, unsigned line, int row) {
   uint8_t* start = scan.raster.data() + static_cast<size_t>(row) * scan.stride;
   // A graphics line shows what the line above did when both scan the same memory: the
   // second scan of a double-scanned row, or the next scan line of a character row. Nothing
-  // changed in between, or it would have ended the catch-up that drew the first.
-  const LineInputs inputs{scan.catchUps, row, scan.rowStart, line < Timing.vDisplay};
-  const bool copy = ShortcutsAllowed && !setup.text && inputs.RepeatOf(scan.lastDrawn);
+  // changed in between if both were drawn in one catch-up, or it would have ended it.
+  const LineInputs inputs{scan.catchUps, scan.setups, row, scan.rowStart, line < Timing.vDisplay};
+  const bool shortcut = ShortcutsAllowed && !setup.text;
+  const bool repeat = shortcut && inputs.RepeatOf(scan.lastDrawn);
+  const bool rescan = shortcut && inputs.RescanOf(scan.lastDrawn);
   scan.lastDrawn = inputs;
-  const uint8_t* drawn = copy ? start - scan.stride : scan.lineDrawn.data();
+  const uint8_t* above = row > 0 ? start - scan.stride : nullptr;
+  const uint8_t* drawn = repeat ? above : scan.lineDrawn.data();
   if (!scan.colours) {
-    if (copy) std::memcpy(start, drawn, setup.width);
+    if (repeat) std::memcpy(start, drawn, setup.width);
     else DrawLine(setup, line, start);
     return;
   }
-  if (!copy) DrawLine(setup, line, scan.lineDrawn.data());
-  const Frame::Columns touched = NoteChangedColumns(row, start, drawn, setup.width);
-  std::memcpy(start + touched.first, drawn + touched.first, touched.last - touched.first);
-  scan.lineCopiesAbove[static_cast<size_t>(row)] = copy ? 1 : 0;
+  if (!repeat) DrawLine(setup, line, scan.lineDrawn.data());
+  // Drawn in a later catch-up, a rescan mostly shows the same all the same.
+  const auto r = static_cast<size_t>(row);
+  const bool copy = repeat || (rescan && scan.linePalettes[r] == scan.linePalettes[r - 1] &&
+                               std::memcmp(drawn, above, setup.width) == 0);
+  const std::optional<Frame::Columns> known = copy ? DifferencesOfCopy(row, setup.width) : std::nullopt;
+  const Frame::Columns touched = known ? *known : Differences(start, drawn, setup.width);
+  if (!touched.Empty()) {
+    NoteChangedColumns(row, touched, setup.width);
+    std::memcpy(start + touched.first, drawn + touched.first, touched.last - touched.first);
+  }
+  LineHistory& history = scan.lineHistory[r];
+  history.copyOf = copy ? scan.lineHistory[r - 1].version : LineHistory::kNone;
+  history.copyWidth = setup.width;
+  scan.lineCopiesAbove[r] = copy ? 1 : 0;
 }
 
 // A frame line, with the DAC state palette for hosts that want colours.
@@ -479,6 +531,7 @@ void RendererReset(bool pixels, bool colours) {
     // Changes before the first frame are all of each line.
     scan.lineChangedColumns.assign(kMaxLines, Frame::Columns{0, static_cast<uint16_t>(kStride)});
     scan.lineCopiesAbove.assign(kMaxLines, 0);
+    scan.lineHistory.assign(kMaxLines, LineHistory{});
     scan.lineDrawn.assign(kStride, 0);
   }
   RendererChange = RendererChangeState{};
@@ -499,6 +552,7 @@ void RendererRenderTo(uint64_t ns) {
       lineSetup = MakeLineSetup();
       EnsureStride(lineSetup.width);
       scan.setupValid = true;
+      ++scan.setups;
     }
     const LineSetup& setup = lineSetup;
     unsigned line = scan.nextFrameLine;
