@@ -3,12 +3,15 @@
 #include <bit>
 #include <cstring>
 
+#include "host/wide_colour_lookup.h"
+
 PictureView PictureView::Of(const Frame& frame) {
   return {frame.rasterWidth, frame.rasterHeight, frame.rasterStride, frame.raster,
           frame.palettes, frame.linePalettes, frame.lineCopiesAbove};
 }
 
 void LookUpColours(const uint8_t* indices, const uint32_t* colours, int count, uint32_t* out) {
+  if (count >= 64 && WideColourLookUpWorks()) return WideLookUpColours(indices, colours, count, out);
   // Eight indices in one load, taken apart by shifts: fewer loads than a byte at a time.
   static_assert(std::endian::native == std::endian::little, "the first index is the low byte");
   int x = 0;
