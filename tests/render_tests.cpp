@@ -260,10 +260,27 @@ class CopyCheckingHost : public MachineHost {
   int wrong = 0;
 };
 
+// A still picture whose colours change in mid-frame, at a different line each frame: the
+// frames keep their lines, not drawn again, in new colours.
+void ColoursChangingInMidFrameProgram() {
+  SetMode320x200();
+  WriteIndexed(kSequencerIndex, 0x02, 0x0F);
+  for (uint16_t i = 0; i < 16000; ++i) VideoWrite(i, static_cast<uint8_t>(i / 80));
+  for (int frame = 0; frame < 6; ++frame) {
+    WaitRetrace();
+    const uint64_t frameStart = MachineNowNs();
+    while (MachineNowNs() - frameStart < static_cast<uint64_t>(3'000'000 + 1'000'000 * frame)) PortIn(kInputStatus);
+    PortOut(kDacWriteIndex, 0);
+    for (int c = 0; c < 3; ++c) PortOut(kDacData, static_cast<uint8_t>(10 * frame));
+  }
+  WaitRetrace();
+}
+
 TEST(Render, LinesSaidToCopyTheLineAboveDo) {
   // Also where the two scans of a row are drawn in different catch-ups, and the memory they
-  // show changes between them in some rows.
-  for (void (*program)() : {ChangingRowsProgram, ColumnsRewrittenProgram}) {
+  // show changes between them in some rows; and where lines are kept from the frame before
+  // but a colour change falls between the two scans of a row.
+  for (void (*program)() : {ChangingRowsProgram, ColumnsRewrittenProgram, ColoursChangingInMidFrameProgram}) {
     CopyCheckingHost host;
     MachineConfig config;
     config.host = &host;

@@ -472,7 +472,13 @@ void ScanLine(const LineSetup& setup, unsigned line, uint16_t palette) {
   }
   const int row = setup.rows.Row(line);
   if (row >= 0 && row < kMaxLines) {
-    if (scan.colours) scan.linePalettes[static_cast<size_t>(row)] = palette;
+    if (scan.colours) {
+      const auto r = static_cast<size_t>(row);
+      scan.linePalettes[r] = palette;
+      // A line kept from the frame before keeps its mark as a copy of the line above only
+      // while the two share colours.
+      if (RendererChange.reuse && r > 0 && palette != scan.linePalettes[r - 1]) scan.lineCopiesAbove[r] = 0;
+    }
     if (!RendererChange.reuse) {
       DrawRow(setup, line, row);
       scan.drewAny = true;
