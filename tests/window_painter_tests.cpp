@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -156,15 +158,21 @@ TEST(WindowPainter, PaintsWhatChangedSinceItLastPainted) {
 }
 
 TEST(WindowPainter, AColourChangeIsPaintedFromTheFirstPixelShowingItToTheLast) {
-  // Wider than a few pixels: a long run on either side that does not show it.
-  for (const auto& [first, last] : {std::pair{3, 17}, std::pair{0, 39}, std::pair{9, 9}, std::pair{31, 32}}) {
-    std::vector<uint8_t> line(40, 1);
+  // Wider than a few pixels: a long run on either side that does not show it; and lines
+  // longer than 64 pixels, with the pixels that show it either side of a multiple of 64.
+  struct Case {
+    int width, first, last;
+  };
+  for (const auto& [width, first, last] : {Case{40, 3, 17}, Case{40, 0, 39}, Case{40, 9, 9}, Case{40, 31, 32},
+                                           Case{200, 63, 64}, Case{200, 0, 199}, Case{200, 64, 127}, Case{200, 5, 130},
+                                           Case{200, 190, 190}}) {
+    std::vector<uint8_t> line(static_cast<size_t>(width), 1);
     line[static_cast<size_t>(first)] = 7;
     line[static_cast<size_t>(last)] = 7;
     Raster raster(line);
     WindowPainter painter(false);
-    std::vector<uint32_t> pixels(80 * 60, kPoison);
-    const Canvas canvas{pixels.data(), 80, 60, 80};
+    std::vector<uint32_t> pixels(static_cast<size_t>(2 * width * raster.height * 2), kPoison);
+    const Canvas canvas{pixels.data(), 2 * width, 2 * raster.height, 2 * width};
     painter.Paint(raster.FrameNumber(0), canvas, false);
     raster.palettes[7] = 0x00FF00;
     const PictureRect area = painter.Paint(raster.FrameNumber(1), canvas, false);
@@ -173,6 +181,41 @@ TEST(WindowPainter, AColourChangeIsPaintedFromTheFirstPixelShowingItToTheLast) {
     EXPECT_EQ(area.height, 2);
     EXPECT_EQ(pixels[static_cast<size_t>(2 * last)], 0x00FF00u);
   }
+}
+
+TEST(WindowPainter, ANewBorderColourPaintsTheBorderAloneAndNotThePictureBetween) {
+  // One line with the border's index 0 either side of the picture, pixels 2-5.
+  Raster raster({0, 0, 5, 6, 7, 8, 0, 0});
+  const auto frame = [&raster](uint64_t number) {
+    Frame f = raster.FrameNumber(number);
+    f.activeX = 2;
+    f.activeWidth = 4;
+    return f;
+  };
+  // The picture 4:3 with its border, as wide: each pixel two canvas pixels wide, one high.
+  WindowPainter painter(false);
+  std::vector<uint32_t> pixels(16 * 6, kPoison);
+  const Canvas canvas{pixels.data(), 16, 6, 16};
+  painter.Paint(frame(0), canvas, false);
+  // Which canvas pixels of the top line were painted again.
+  const auto painted = [&pixels] {
+    std::string columns;
+    for (int x = 0; x < 16; ++x) columns += pixels[static_cast<size_t>(x)] == kPoison ? '.' : '#';
+    EXPECT_EQ(std::count(pixels.begin() + 16, pixels.end(), kPoison), 16 * 5) << "the lines below are painted too";
+    std::fill(pixels.begin(), pixels.end(), kPoison);
+    return columns;
+  };
+  std::fill(pixels.begin(), pixels.end(), kPoison);
+  raster.palettes[0] = 0x00FF00;
+  const PictureRect area = painter.Paint(frame(1), canvas, false);
+  EXPECT_EQ(painted(), "####........####");
+  EXPECT_EQ(area.width, 16);
+  EXPECT_EQ(area.height, 1);
+  // With a pixel of the picture changed in the same frame as well.
+  raster.palettes[0] = 0x0000FF;
+  raster.Change(0, 3, 9, 2);
+  painter.Paint(frame(2), canvas, false);
+  EXPECT_EQ(painted(), "####..##....####");
 }
 
 TEST(WindowPainter, ANewRasterSizeIsPaintedWhole) {

@@ -34,11 +34,21 @@ class WindowPainter {
   const uint32_t* Native() const { return native.data(); }
 
  private:
+  // A raster row's parts across: the border left of the picture, the picture, the border
+  // right of it. Colour changes are looked for in each on its own, so that a new border
+  // colour does not paint the picture again.
+  static constexpr size_t kParts = 3;
+  static constexpr size_t kLeftBorder = 0;
+  static constexpr size_t kPicture = 1;
+  using Parts = std::array<Frame::Columns, kParts>;
+  static Parts PartsOf(const Frame& frame);
   // Per raster row of frame, into changed: the pixels that show other indices or colours
-  // than they were painted with, first to last.
+  // than they were painted with, first to last; of those that show other colours in the
+  // borders alone, into borderChanges, those of each side.
   void FindChangedRows(const Frame& frame);
-  // The indices row y of frame shows, worked out again only after the row's indices changed.
-  const IndexSet& UsedIndices(const Frame& frame, int y);
+  // The indices each part of row y of frame shows, worked out again only after the row's
+  // indices changed.
+  const std::array<IndexSet, kParts>& UsedIndices(const Frame& frame, int y);
   PictureRect PaintFitted(const Frame& frame, const Canvas& canvas, bool everything);
   PictureRect PaintNative(const Frame& frame, bool everything);
   void Remember(const Frame& frame);
@@ -52,14 +62,18 @@ class WindowPainter {
   bool nearestFilter;
   bool painted = false;
   uint64_t paintedFrame = 0;
+  uint64_t paintedBefore = 0;  // the frame painted before that
   int paintedWidth = 0;
   int paintedHeight = 0;
   std::vector<uint32_t> paintedPalettes;     // the colours each row was painted in
   std::vector<uint16_t> paintedRowPalettes;
-  std::vector<Frame::Columns> changed;
+  Parts parts{};
+  std::vector<Frame::Columns> changed;  // per raster row
+  std::array<std::vector<Frame::Columns>, 2> borderChanges;  // per side, per raster row
+  bool bordersChanged = false;  // borderChanges holds some
   static constexpr uint64_t kNotYet = ~uint64_t{0};
-  std::vector<IndexSet> usedIndices;      // per raster row
-  std::vector<uint64_t> usedIndicesOf;    // the frame each row's set was taken in, or kNotYet
+  std::vector<std::array<IndexSet, kParts>> usedIndices;  // per raster row
+  std::vector<uint64_t> usedIndicesOf;  // the frame each row's sets were taken in, or kNotYet
   SharpScaler scaler;
   Geometry scaledFor{};
   std::vector<uint32_t> native;
