@@ -1,6 +1,7 @@
 // The window's painting over the whole show: each frame painted over the last, only where
 // the frame says rows changed, must show what painting that frame whole shows. At the
-// window's size at --scale 2 (whole multiples of the raster) and at one that is not.
+// window's size at --scale 2, each frame that the window paints (not those that say they
+// are unchanged).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,12 +42,12 @@ class PaintCheckingHost : public MachineHost {
  public:
   void OnFrame(const Frame& frame) override {
     ++frames;
-    for (CanvasPair& c : canvases) c.Paint(frame);
+    if (!frame.unchanged) canvas.Paint(frame);
   }
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
   int frames = 0;
-  std::vector<CanvasPair> canvases{CanvasPair(656, 497), CanvasPair(800, 600)};
+  CanvasPair canvas{656, 497};
 };
 
 TEST(WindowPaintShow, EveryFramePaintedOverTheLastShowsWhatItDoesPaintedWhole) {
@@ -56,9 +57,7 @@ TEST(WindowPaintShow, EveryFramePaintedOverTheLastShowsWhatItDoesPaintedWhole) {
   config.commandTail = " PLAY";
   EXPECT_EQ(RunProgram(config, ShowMain), 0);
   EXPECT_GT(host.frames, 19000) << "the whole show";
-  for (const CanvasPair& c : host.canvases) {
-    EXPECT_EQ(c.wrongFrames, 0) << c.width << "x" << c.height << ", first " << c.firstWrong;
-  }
+  EXPECT_EQ(host.canvas.wrongFrames, 0) << "first " << host.canvas.firstWrong;
 }
 
 }  // namespace

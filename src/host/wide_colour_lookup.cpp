@@ -16,8 +16,12 @@ bool WideColourLookUpWorks() {
 }
 
 // What follows is built for those processors only, and run only where they are found.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vbmi")
+#endif
 
 namespace {
 
@@ -145,7 +149,11 @@ bool WideFindMarked(const uint8_t* indices, int count, const uint8_t* marks, int
   return true;
 }
 
+#ifdef __clang__
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 
