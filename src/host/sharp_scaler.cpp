@@ -153,7 +153,7 @@ int SharpScaler::FirstOfRun(const PictureView& source, int y) {
 }
 
 PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Frame::Columns>* changed,
-                               uint32_t* destination, int pitch) {
+                               uint32_t* destination, int pitch, bool again) {
   const Frame::Columns wholeRow{0, static_cast<uint16_t>(sourceWidth)};
   const auto changedIn = [&](int row) { return changed == nullptr ? wholeRow : (*changed)[static_cast<size_t>(row)]; };
   int top = static_cast<int>(rows.size());
@@ -163,7 +163,7 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
   // all the rows that read it, to be made at once.
   due.resize(rows.size());
   need.assign(static_cast<size_t>(sourceHeight), Span{});
-  firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
+  if (!again) firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
   for (size_t y = 0; y < rows.size(); ++y) {
     const Tap& r = rows[y];
     const int next = std::min(r.index + 1, sourceHeight - 1);
@@ -182,7 +182,9 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
     }
     PrefetchPages(destination + static_cast<ptrdiff_t>(y) * pitch + due[y].first, static_cast<size_t>(due[y].last - due[y].first));
   }
-  for (WideRow& w : wide) w.row = -1;
+  if (!again) {
+    for (WideRow& w : wide) w.row = -1;
+  }
   for (size_t y = 0; y < rows.size(); ++y, destination += pitch) {
     const Tap& r = rows[y];
     const Span span = due[y];

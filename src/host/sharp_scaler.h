@@ -19,9 +19,10 @@ class SharpScaler {
   // (per source row, the pixels [first, last) that differ from the source last scaled into
   // the same destination; first == last: none), only the destination columns that show
   // them are scaled again, in each row from the first such column to the last. Returns the
-  // destination area written.
+  // destination area written. again: source is the one the last call scaled, unchanged
+  // since, with other changes of it (what was worked out of its rows still holds).
   PictureRect Scale(const PictureView& source, const std::vector<Frame::Columns>* changed, uint32_t* destination,
-                    int pitch);
+                    int pitch, bool again = false);
 
   // Where each destination pixel (or row) takes its colour from: one source pixel (or row),
   // or a blend of it and the next; shared by every scaler of the picture.

@@ -125,30 +125,6 @@ void WideLookUpColours(const uint8_t* indices, const uint32_t* colours, int coun
   if (x < count) sixtyFour(count - 64);
 }
 
-bool WideFindMarked(const uint8_t* indices, int count, const uint8_t* marks, int* first, int* last) {
-  Plane table;
-  for (int q = 0; q < 4; ++q) table.quarters[q] = _mm512_loadu_si512(marks + 64 * q);
-  // The marked ones of up to 64 indices from x on, a bit each.
-  const auto marked = [&](int x) {
-    const __mmask64 present = count - x >= 64 ? ~__mmask64{0} : (__mmask64{1} << (count - x)) - 1;
-    const __m512i v = _mm512_maskz_loadu_epi8(present, indices + x);
-    const __m512i entries = table.Of(v, _mm512_movepi8_mask(v));
-    return _mm512_mask_test_epi8_mask(present, entries, entries);
-  };
-  int x = 0;
-  uint64_t bits = 0;
-  for (; x < count && (bits = marked(x)) == 0; x += 64) {
-  }
-  if (x >= count) return false;
-  *first = x + __builtin_ctzll(bits);
-  int end = x + (count - x - 1) / 64 * 64;  // the start of the last block
-  for (; end > x && (bits = marked(end)) == 0; end -= 64) {
-  }
-  if (end == x) bits = marked(x);
-  *last = end + 64 - __builtin_clzll(bits);
-  return true;
-}
-
 #ifdef __clang__
 #pragma clang attribute pop
 #else
@@ -161,6 +137,5 @@ bool WideColourLookUpWorks() { return false; }
 
 void WideLookUpColours(const uint8_t*, const uint32_t*, int, uint32_t*) {}
 
-bool WideFindMarked(const uint8_t*, int, const uint8_t*, int*, int*) { return false; }
 
 #endif

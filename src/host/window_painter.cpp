@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/wide_colour_lookup.h"
-
 namespace {
 
 // The indices whose colours differ between two palettes.
@@ -28,15 +26,8 @@ IndexTable TableOf(const WindowPainter::IndexSet& indices) {
 }
 
 // The pixels of a row's part from the first to the last that shows one of the indices,
-// looked for 64 at a time where the processor can, else eight at a time (the lookups
-// independent of each other).
+// looked for eight at a time (the lookups independent of each other).
 Frame::Columns PixelsShowing(const uint8_t* row, Frame::Columns part, const IndexTable& indices) {
-  if (WideColourLookUpWorks()) {
-    int first = 0;
-    int last = 0;
-    if (!WideFindMarked(row + part.first, part.last - part.first, indices.data(), &first, &last)) return {};
-    return {static_cast<uint16_t>(part.first + first), static_cast<uint16_t>(part.first + last)};
-  }
   const auto anyOfEight = [&](int x) {
     unsigned any = 0;
     for (int i = 0; i < 8; ++i) any |= indices[row[x + i]];
@@ -196,7 +187,7 @@ PictureRect WindowPainter::PaintFitted(const Frame& frame, const Canvas& canvas,
   }
   PictureRect area = scaler.Scale(PictureView::Of(frame), &changed, at, canvas.pitch);
   for (size_t side = 0; side < borderChanges.size() && bordersChanged; ++side) {
-    area = Union(area, scaler.Scale(PictureView::Of(frame), &borderChanges[side], at, canvas.pitch));
+    area = Union(area, scaler.Scale(PictureView::Of(frame), &borderChanges[side], at, canvas.pitch, true));
   }
   if (area.height == 0) return PictureRect{};
   return PictureRect{dest.x + area.x, dest.y + area.y, area.width, area.height};
