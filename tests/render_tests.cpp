@@ -340,6 +340,57 @@ TEST(Render, AWiderRasterShowsTheSamePicture) {
   EXPECT_EQ(host.borderFaults, 0);
 }
 
+// The text screen, then mode 13h with a pattern, held: a raster far narrower than the one
+// before, whose rows move together after a few frames.
+void NarrowedRasterProgram() {
+  for (uint16_t i = 0; i < 2000; ++i) VideoWrite(static_cast<uint16_t>(2 * i), static_cast<uint8_t>('A' + i % 26));
+  for (int i = 0; i < 3; ++i) WaitRetrace();
+  SetMode320x200();
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    WriteIndexed(kSequencerIndex, 0x02, static_cast<uint8_t>(1 << plane));
+    for (int y = 0; y < 200; ++y) {
+      for (int x = plane; x < 320; x += 4) VideoWrite(static_cast<uint16_t>(80 * y + x / 4), PatternA(x, y));
+    }
+  }
+  for (int i = 0; i < 16; ++i) WaitRetrace();
+}
+
+// Records each frame's raster stride, and marks that disagree with the rows' pixels.
+class StrideHost : public ChangeMarkHost {
+ public:
+  void OnFrame(const Frame& frame) override {
+    ChangeMarkHost::OnFrame(frame);
+    strides.push_back(frame.rasterStride);
+    widths.push_back(frame.rasterWidth);
+    images.emplace_back(frame.image, frame.image + static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
+  }
+  std::vector<int> strides;
+  std::vector<int> widths;
+  std::vector<std::vector<uint8_t>> images;
+};
+
+TEST(Render, ANarrowerRasterHasItsRowsMovedTogetherAndShowsTheSame) {
+  StrideHost host;
+  MachineConfig config;
+  config.host = &host;
+  EXPECT_EQ(RunProgram(config, NarrowedRasterProgram), 0);
+  const size_t n = host.strides.size();
+  ASSERT_GE(n, 16u);
+  EXPECT_GT(host.strides[2], 700) << "the text screen's";
+  EXPECT_EQ(host.widths[n - 1], 328);
+  EXPECT_EQ(host.strides[n - 1], 328) << "the rows moved together";
+  EXPECT_GT(host.strides[n - 14], 328) << "not at once";
+  // The picture is the pattern before and after the move, and no row is said to change.
+  for (const size_t i : {n - 14, n - 1}) {
+    ASSERT_EQ(host.images[i].size(), 320u * 200u);
+    for (int y = 0; y < 200; y += 7) {
+      for (int x = 0; x < 320; x += 3) ASSERT_EQ(host.images[i][static_cast<size_t>(y * 320 + x)], PatternA(x, y)) << i;
+    }
+  }
+  EXPECT_EQ(host.wrongMarks, 0);
+  EXPECT_EQ(host.wrongColumns, 0);
+}
+
 // Two changes to pixel row 50, in two frames, and two in one frame to row 60: each drawn
 // during the vertical retrace, to show from the next frame on.
 void TwoRowsChangingProgram() {

@@ -75,6 +75,7 @@ struct ScanState {
   // Raster rows lie stride pixels apart: as wide as the widest raster drawn since power-on,
   // so that a frame's rows lie close together (kStride is the most the registers describe).
   unsigned stride = 0;
+  unsigned narrowFrames = 0;  // frames in a row narrower than the stride
   // The DAC states lines were drawn with, 256 colours each, and which one each raster line
   // was drawn with. A new state is taken when a line is drawn after the DAC changed.
   std::vector<uint32_t> palettes;
@@ -361,6 +362,24 @@ void EnsureStride(unsigned width) {
   scan.stride = width;
 }
 
+// Rows as close together as the raster is wide, once it has been narrower than their stride
+// for a number of frames: a frame's rows then lie one after another in fewer pages, as the
+// hosts read them. The first row first, so that none is written over before it has moved.
+void FitStride(unsigned width) {
+  constexpr unsigned kNarrowFrames = 8;
+  if (width >= scan.stride) {
+    scan.narrowFrames = 0;
+    return;
+  }
+  if (++scan.narrowFrames < kNarrowFrames) return;
+  for (int row = 1; row < kMaxLines; ++row) {
+    std::memmove(scan.raster.data() + static_cast<size_t>(row) * width,
+                 scan.raster.data() + static_cast<size_t>(row) * scan.stride, width);
+  }
+  scan.stride = width;
+  scan.narrowFrames = 0;
+}
+
 // Of two byte rows of length n that differ: where they first differ, and one past where they
 // last do, found eight bytes at a time (the lowest address is the lowest byte of a word here).
 static_assert(std::endian::native == std::endian::little);
@@ -600,7 +619,11 @@ void RendererFinishFrame(Frame& frame) {
   const DisplayTiming& t = Timing;
   frame.rasterWidth = static_cast<int>(std::min<unsigned>(VisibleChars() * PixelsPerChar(), kStride));
   frame.rasterHeight = static_cast<int>(std::min<unsigned>(t.vTotal - (t.vBlankEnd + t.vTotal - t.vBlankStart) % t.vTotal, kMaxLines));
-  if (scan.pixels) EnsureStride(static_cast<unsigned>(frame.rasterWidth));
+  if (scan.pixels) {
+    const unsigned width = static_cast<unsigned>(frame.rasterWidth);
+    EnsureStride(width);
+    FitStride(std::max(width, scan.setupValid ? lineSetup.width : 0u));
+  }
   frame.rasterStride = static_cast<int>(scan.stride);
   frame.startAddress = scan.latchedStart;
   frame.lineCompare = static_cast<uint16_t>(CrtcLineCompare());
