@@ -72,8 +72,9 @@ struct ScanState {
   uint64_t setups = 0;
   LineInputs lastDrawn;
   std::vector<uint8_t> raster;
-  // Raster rows lie stride pixels apart: as wide as the widest raster drawn since power-on,
-  // so that a frame's rows lie close together (kStride is the most the registers describe).
+  // Raster rows lie stride pixels apart: as wide as the widest raster drawn lately (a
+  // narrower one for some frames brings them together; kStride is the most the registers
+  // describe).
   unsigned stride = 0;
   unsigned narrowFrames = 0;  // frames in a row narrower than the stride
   // The DAC states lines were drawn with, 256 colours each, and which one each raster line
@@ -350,21 +351,32 @@ void AdvanceRow(const LineSetup& setup, unsigned line) {
   }
 }
 
-// Rows at least width apart; they move out to a wider stride, the last row first, so that
-// none is written over before it has moved.
-void EnsureStride(unsigned width) {
-  if (width <= scan.stride) return;
-  for (int row = kMaxLines - 1; row >= 0; --row) {
-    uint8_t* to = scan.raster.data() + static_cast<size_t>(row) * width;
-    std::memmove(to, scan.raster.data() + static_cast<size_t>(row) * scan.stride, scan.stride);
-    std::fill(to + scan.stride, to + width, 0);
+// Rows stride apart from now on, each moved to its place: out to a wider stride the last
+// row first, in to a narrower one the first row first, so that none is written over before it
+// has moved. A wider row's new pixels are 0; a narrower one keeps the first stride pixels.
+void Restride(unsigned stride) {
+  const unsigned kept = std::min(stride, scan.stride);
+  const auto move = [&](int row) {
+    uint8_t* to = scan.raster.data() + static_cast<size_t>(row) * stride;
+    std::memmove(to, scan.raster.data() + static_cast<size_t>(row) * scan.stride, kept);
+    std::fill(to + kept, to + stride, 0);
+  };
+  if (stride > scan.stride) {
+    for (int row = kMaxLines - 1; row >= 0; --row) move(row);
+  } else {
+    for (int row = 0; row < kMaxLines; ++row) move(row);
   }
-  scan.stride = width;
+  scan.stride = stride;
+}
+
+// Rows at least width apart.
+void EnsureStride(unsigned width) {
+  if (width > scan.stride) Restride(width);
 }
 
 // Rows as close together as the raster is wide, once it has been narrower than their stride
 // for a number of frames: a frame's rows then lie one after another in fewer pages, as the
-// hosts read them. The first row first, so that none is written over before it has moved.
+// hosts read them.
 void FitStride(unsigned width) {
   constexpr unsigned kNarrowFrames = 8;
   if (width >= scan.stride) {
@@ -372,11 +384,7 @@ void FitStride(unsigned width) {
     return;
   }
   if (++scan.narrowFrames < kNarrowFrames) return;
-  for (int row = 1; row < kMaxLines; ++row) {
-    std::memmove(scan.raster.data() + static_cast<size_t>(row) * width,
-                 scan.raster.data() + static_cast<size_t>(row) * scan.stride, width);
-  }
-  scan.stride = width;
+  Restride(width);
   scan.narrowFrames = 0;
 }
 
