@@ -53,6 +53,7 @@ class CostHost : public MachineHost {
   void OnScene(std::string_view name) override { Close(std::string(name)); }
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
+  bool WantsImage(const Frame&) const override { return false; }
   void Close(const std::string& next) {
     const uint64_t now = ThreadCpuNs();
     SceneCost& cost = costs[scene];

@@ -96,6 +96,7 @@ class CreditsRecorder : public HeadlessHost {
   CreditsRecorder(const HostOptions& hostOptions, bool withImages, const std::vector<uint32_t>& pagesAt)
       : HeadlessHost(hostOptions), images(withImages), pageIterations(pagesAt) {}
   bool WantsPixels() const override { return images; }
+  bool WantsImage(const Frame&) const override { return images; }
   void OnScene(std::string_view name) override {
     HeadlessHost::OnScene(name);
     if (sceneStartNs != 0 && name != "credits") MachineRequestStop(0);

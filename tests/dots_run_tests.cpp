@@ -89,6 +89,7 @@ class IterationRecorder : public HeadlessHost {
  public:
   IterationRecorder(const HostOptions& hostOptions, bool watch) : HeadlessHost(hostOptions), watchBox(watch) {}
   bool WantsPixels() const override { return watchBox || HeadlessHost::WantsPixels(); }
+  bool WantsImage(const Frame& frame) const override { return watchBox || HeadlessHost::WantsImage(frame); }
   void OnFrame(const Frame& frame) override {
     HeadlessHost::OnFrame(frame);
     ++retraces;

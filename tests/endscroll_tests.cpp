@@ -219,6 +219,7 @@ class SceneRecorder : public HeadlessHost {
  public:
   SceneRecorder(const HostOptions& hostOptions, int lines) : HeadlessHost(hostOptions), scrolled(lines) {}
   bool WantsPixels() const override { return true; }
+  bool WantsImage(const Frame&) const override { return true; }
   void OnFrame(const Frame& frame) override {
     HeadlessHost::OnFrame(frame);
     if (MachineScene() != "endscroll") return;

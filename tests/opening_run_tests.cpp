@@ -136,6 +136,7 @@ class OpeningRecorder : public HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
   bool WantsPixels() const override { return true; }
+  bool WantsImage(const Frame&) const override { return true; }
   void OnFrame(const Frame& frame) override {
     HeadlessHost::OnFrame(frame);
     Shown s;

@@ -152,6 +152,36 @@ TEST(Render, KeptFramesMatchDrawnOnes) {
   EXPECT_EQ(host.frames[n - 6].image[150 * 320], 0);
 }
 
+// A host that wants the image of every period-th frame only.
+class SometimesImageHost : public RecordingHost {
+ public:
+  explicit SometimesImageHost(uint64_t every) : period(every) {}
+  bool WantsImage(const Frame& frame) const override { return frame.number % period == period - 1; }
+
+ private:
+  uint64_t period;
+};
+
+void ChangingRowsProgram();
+
+// An image made after frames that made none shows that frame's picture, still or not.
+TEST(Render, ImagesWantedNowAndThenAreThoseOfEveryFrame) {
+  RecordingHost every;
+  RunOnMachine(every, ChangingRowsProgram);
+  for (const uint64_t period : {2u, 3u, 5u}) {
+    SometimesImageHost sometimes(period);
+    RunOnMachine(sometimes, ChangingRowsProgram);
+    ASSERT_EQ(sometimes.frames.size(), every.frames.size());
+    for (size_t i = 0; i < every.frames.size(); ++i) {
+      if (i % period == period - 1) {
+        EXPECT_EQ(sometimes.frames[i].image, every.frames[i].image) << "frame " << i << ", every " << period;
+      } else {
+        EXPECT_TRUE(sometimes.frames[i].image.empty()) << "frame " << i << ", every " << period;
+      }
+    }
+  }
+}
+
 // For a host that wants colours: each frame's raster rows marked as changed in it, against
 // the rows that differ from the frame before.
 class ChangeMarkHost : public MachineHost {

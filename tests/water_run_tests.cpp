@@ -69,6 +69,7 @@ class WaterRecorder : public HeadlessHost {
  public:
   WaterRecorder(const HostOptions& hostOptions, bool withPictures) : HeadlessHost(hostOptions), pictures(withPictures) {}
   bool WantsPixels() const override { return pictures; }
+  bool WantsImage(const Frame&) const override { return pictures; }
   void OnSceneFrame(uint32_t iteration) override {
     HeadlessHost::OnSceneFrame(iteration);
     if (MachineScene() != "water") return;

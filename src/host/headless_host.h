@@ -27,6 +27,10 @@ class HeadlessHost : public MachineHost {
   void OnStandardOutput(std::string_view text) override;
   bool WantsPixels() const override { return wantsPixels; }
   bool WantsColours() const override { return !options.videoPath.empty(); }
+  // For the frame log's picture hashes and for shots.
+  bool WantsImage(const Frame& frame) const override {
+    return log != nullptr || schedule.AnyShotOf(frame.number, frame.timeNs);
+  }
   // After the program ended: writes the end of the log and reports moments never reached.
   bool Finish(int exitCode, std::string* error);
   uint64_t Frames() const { return frames; }

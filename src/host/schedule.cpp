@@ -1,5 +1,7 @@
 #include "host/schedule.h"
 
+#include <algorithm>
+
 #include "platform/keyboard_controller.h"
 #include "platform/machine.h"
 
@@ -82,16 +84,23 @@ void Schedule::FrameShown(uint64_t frame, uint64_t nowNs) {
   }
 }
 
+bool Schedule::ShotDue(const Pending& p, uint64_t frame, uint64_t frameTimeNs) {
+  const bool byFrame = p.when.kind == When::Kind::Frame && p.when.frame == frame;
+  return !p.done && (byFrame || p.armed || frameTimeNs >= p.atNs);
+}
+
+bool Schedule::AnyShotOf(uint64_t frame, uint64_t frameTimeNs) const {
+  return std::any_of(shotMoments.begin(), shotMoments.end(),
+                     [&](const Pending& p) { return ShotDue(p, frame, frameTimeNs); });
+}
+
 std::vector<const ShotRequest*> Schedule::ShotsOf(uint64_t frame, uint64_t frameTimeNs) {
   std::vector<const ShotRequest*> due;
   for (size_t i = 0; i < shots.size(); ++i) {
     Pending& p = shotMoments[i];
-    if (p.done) continue;
-    const bool byFrame = p.when.kind == When::Kind::Frame && p.when.frame == frame;
-    if (byFrame || p.armed || frameTimeNs >= p.atNs) {
-      due.push_back(&shots[i]);
-      p.done = true;
-    }
+    if (!ShotDue(p, frame, frameTimeNs)) continue;
+    due.push_back(&shots[i]);
+    p.done = true;
   }
   return due;
 }

@@ -21,6 +21,8 @@ class Schedule {
   void FrameShown(uint64_t frame, uint64_t nowNs);
   // The shots to be taken of this frame; call once per frame, before FrameShown.
   std::vector<const ShotRequest*> ShotsOf(uint64_t frame, uint64_t frameTimeNs);
+  // Whether ShotsOf would name any shot for this frame.
+  bool AnyShotOf(uint64_t frame, uint64_t frameTimeNs) const;
   // Entries whose moment never came, as written.
   std::vector<std::string> Unreached() const;
 
@@ -32,6 +34,7 @@ class Schedule {
     uint64_t atNs = UINT64_MAX;
   };
   void Press(const KeyScriptEntry& key, uint64_t atNs);
+  static bool ShotDue(const Pending& p, uint64_t frame, uint64_t frameTimeNs);
 
   std::vector<KeyScriptEntry> keys;
   std::vector<Pending> keyMoments;

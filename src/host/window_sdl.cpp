@@ -273,6 +273,11 @@ class WindowHost : public HeadlessHost {
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
+  bool WantsImage(const Frame& frame) const override {
+    if (HeadlessHost::WantsImage(frame)) return true;
+    std::lock_guard<std::mutex> lock(mailbox.mutex);
+    return mailbox.screenshotWanted;
+  }
   void ProgramEnded() { programEnded = true; }
 
   void OnScene(std::string_view name) override {

@@ -48,7 +48,8 @@ struct Frame {
   int activeHeight = 0;
 
   // The picture at the mode's own size (320x200, 320x240, 320x480, 720x400), without border:
-  // each row taken from the first scan line that showed it.
+  // each row taken from the first scan line that showed it. Null where the host did not want
+  // it (MachineHost::WantsImage); its size is given all the same.
   int imageWidth = 0;
   int imageHeight = 0;
   const uint8_t* image = nullptr;

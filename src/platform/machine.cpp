@@ -49,7 +49,7 @@ void HandleRetrace() {
   frame.number = run.frameNumber++;
   frame.timeNs = at;
   std::memcpy(frame.dac, Dac.colours, sizeof frame.dac);
-  RendererFinishFrame(frame);
+  RendererFinishFrame(frame, Host != nullptr && Host->WantsImage(frame));
   run.nextRetraceNs = TimingNextRetraceNs(at);
   if (Host != nullptr) Host->OnFrame(frame);
 }

@@ -25,6 +25,12 @@ class MachineHost {
   // Whether frames need their pixels (indices) and per-line colours; skipping saves time.
   virtual bool WantsPixels() const { return true; }
   virtual bool WantsColours() const { return false; }
+  // Asked at each retrace, before OnFrame: whether this frame needs its image at the mode's
+  // size (Frame::image, else null), besides its raster.
+  virtual bool WantsImage(const Frame& frame) const {
+    (void)frame;
+    return true;
+  }
 };
 
 struct MachineConfig {

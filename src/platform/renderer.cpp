@@ -67,6 +67,7 @@ struct ScanState {
   bool coloursChanged = false;        // the DAC changed during this frame
   bool coloursChangedBefore = false;  // or during the one before
   bool drewAny = false;
+  bool imageCurrent = false;  // image holds the last frame's picture
   uint32_t frameKey = 0;  // start address and blink phase the frame is scanned with
   uint64_t catchUps = 0;
   uint64_t setups = 0;
@@ -514,7 +515,9 @@ void ScanLine(const LineSetup& setup, unsigned line, uint16_t palette) {
   AdvanceRow(setup, line);
 }
 
-void FillImage(Frame& frame) {
+// The frame's image, where wanted: kept from the frame before when no line was drawn since
+// and that frame's image was made.
+void FillImage(Frame& frame, bool wanted) {
   const DisplayTiming& t = Timing;
   const bool text = !AttributeGraphics();
   const unsigned scansPerLine = (Crtc.regs[0x09] & 0x80) ? 2 : 1;
@@ -528,8 +531,10 @@ void FillImage(Frame& frame) {
   frame.activeY = RasterRow(0) < 0 ? 0 : RasterRow(0);
   frame.activeWidth = frame.imageWidth;
   frame.activeHeight = static_cast<int>(t.vDisplay);
-  frame.image = scan.pixels ? scan.image.data() : nullptr;
-  if (!scan.drewAny) return;
+  frame.image = scan.pixels && wanted ? scan.image.data() : nullptr;
+  const bool current = scan.imageCurrent && !scan.drewAny;
+  scan.imageCurrent = frame.image != nullptr;
+  if (frame.image == nullptr || current) return;
   const int x0 = frame.activeX;
   const size_t inside = static_cast<size_t>(std::clamp(static_cast<int>(scan.stride) - x0, 0, frame.imageWidth));
   uint8_t* out = scan.image.data();
@@ -623,7 +628,7 @@ void RendererRetimed(uint64_t line) {
   VideoShortWayChanged();
 }
 
-void RendererFinishFrame(Frame& frame) {
+void RendererFinishFrame(Frame& frame, bool image) {
   const DisplayTiming& t = Timing;
   frame.rasterWidth = static_cast<int>(std::min<unsigned>(VisibleChars() * PixelsPerChar(), kStride));
   frame.rasterHeight = static_cast<int>(std::min<unsigned>(t.vTotal - (t.vBlankEnd + t.vTotal - t.vBlankStart) % t.vTotal, kMaxLines));
@@ -644,7 +649,7 @@ void RendererFinishFrame(Frame& frame) {
   frame.lineChangedColumns = scan.colours ? scan.lineChangedColumns.data() : nullptr;
   frame.lineCopiesAbove = scan.colours ? scan.lineCopiesAbove.data() : nullptr;
   scan.frameNumber = frame.number + 1;
-  FillImage(frame);
+  FillImage(frame, image);
   frame.imageUnchanged = !scan.drewAny;
   // A DAC change shows on the lines after it and on the whole next frame.
   frame.unchanged = frame.imageUnchanged && !scan.coloursChanged && !scan.coloursChangedBefore;

@@ -48,6 +48,6 @@ inline void RendererMemoryRangeChanging(uint32_t low, uint32_t high) {
 void RendererColoursChanging();
 // After the timing was re-anchored: line (in the new numbering) is the one being scanned.
 void RendererRetimed(uint64_t line);
-// At the start of vertical retrace: the finished frame, then the start address is latched
-// for the next one. The frame's buffers stay valid until the next call.
-void RendererFinishFrame(Frame& frame);
+// At the start of vertical retrace: the finished frame, with its image or without, then the
+// start address is latched for the next one. The frame's buffers stay valid until the next call.
+void RendererFinishFrame(Frame& frame, bool image);
