@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The player's speed in one table: the whole show headless against real time, start-up,
 video export against ffmpeg alone on the same frames and settings, and the window's CPU in
-each scene against a DOS emulator running a trivial page-flip loop on the same display.
+each scene against a DOS emulator running a trivial page-flip loop on the same display, with
+what waking alone costs at the rates both wake at.
 
 Usage: bench/compare.py [--runs N] [--window-seconds S] [--window-runs N] [--skip-window] [--skip-video]
 Needs the Release build in build/, Xvfb and ffmpeg (tools/install-deps); installs Debian's
@@ -22,6 +23,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 BINARY = os.path.join(ROOT, "build", "unchained")
+PACING_FLOOR = os.path.join(ROOT, "build", "bench", "pacing_floor")
 DOS_CYCLES = 26800
 
 
@@ -73,33 +75,44 @@ def video(runs, scratch):
     return statistics.median(ours_s), statistics.median(alone_s)
 
 
-def cpu_seconds(pid):
+def cpu_and_wakes(pid):
     """Time the process's threads have spent on a processor, to the nanosecond (the clock
-    ticks of /proc/PID/stat are too coarse for a few seconds at a few per cent)."""
-    total = 0
+    ticks of /proc/PID/stat are too coarse for a few seconds at a few per cent), and how many
+    times they have gone to sleep and woken up."""
+    seconds = 0
+    wakes = 0
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
-                total += int(stat.read().split()[0])
+                seconds += int(stat.read().split()[0]) / 1e9
+            with open(f"/proc/{pid}/task/{task}/status") as status:
+                wakes += int(re.search(r"^voluntary_ctxt_switches:\s*(\d+)", status.read(), re.M).group(1))
         except FileNotFoundError:  # a thread that has just ended
             pass
-    return total / 1e9
+    return seconds, wakes
 
 
 def cpu_share(command, env, settle, seconds, cwd=None):
-    """Fraction of one core the process used over seconds, after settle seconds."""
+    """Fraction of one core the process used over seconds, after settle seconds, and its
+    wake-ups per second."""
     process = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
     try:
         time.sleep(settle)
         if process.poll() is not None:
-            return float("nan")
-        before, at = cpu_seconds(process.pid), time.perf_counter()
+            return float("nan"), float("nan")
+        (cpu_before, wakes_before), at = cpu_and_wakes(process.pid), time.perf_counter()
         time.sleep(seconds)
-        after, end = cpu_seconds(process.pid), time.perf_counter()
-        return (after - before) / (end - at)
+        (cpu_after, wakes_after), end = cpu_and_wakes(process.pid), time.perf_counter()
+        return (cpu_after - cpu_before) / (end - at), (wakes_after - wakes_before) / (end - at)
     finally:
         stop(process)
+
+
+def pacing_floor(rate, seconds):
+    """Fraction of one core that a process doing nothing but waking rate times a second uses."""
+    done = subprocess.run([PACING_FLOOR, f"{rate:.3f}", str(seconds)], stdout=subprocess.PIPE, text=True, check=True)
+    return float(done.stdout)
 
 
 def stop(process):
@@ -139,8 +152,8 @@ def scenes(scratch):
 
 
 def window(seconds, runs, scratch):
-    """The DOS emulator's share of a core, and per scene the player's share and its ratio to
-    the emulator's. Each measurement of a scene is paired with one of the emulator taken just
+    """The DOS emulator's share of a core and its wake-ups per second, and per scene the
+    player's share, its wake-ups and its ratio to the emulator's share. Each measurement of a scene is paired with one of the emulator taken just
     before it, so that the load of a shared host, which drifts over minutes, falls on both
     alike; the ratio is the median of the pairs'."""
     ensure_dos_tools()
@@ -163,24 +176,29 @@ def window(seconds, runs, scratch):
 
         def dos_share():
             for _ in range(3):  # it has been seen to quit at start on a loaded machine: try again
-                share = cpu_share(dosbox, env, 3, seconds)
+                share, wakes = cpu_share(dosbox, env, 3, seconds)
                 if not math.isnan(share):
-                    return share
-            return float("nan")
+                    return share, wakes
+            return float("nan"), float("nan")
 
         dos_all = []
+        dos_wakes = []
         rows = []
         for scene, seek in scenes(scratch):
             shares = []
+            wakes = []
             ratios = []
             for _ in range(runs):
-                dos = dos_share()
-                share = cpu_share([BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2 + 2 * seek, seconds, cwd=scratch)
+                dos, dos_woke = dos_share()
+                share, woke = cpu_share([BINARY, "--scale", "2", "--from", scene, "PLAY"], env, 2 + 2 * seek, seconds,
+                                        cwd=scratch)
                 dos_all.append(dos)
+                dos_wakes.append(dos_woke)
                 shares.append(share)
+                wakes.append(woke)
                 ratios.append(share / dos)
-            rows.append((scene, median(shares), median(ratios)))
-        return median(dos_all), rows
+            rows.append((scene, median(shares), median(wakes), median(ratios)))
+        return median(dos_all), median(dos_wakes), rows
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -213,10 +231,19 @@ def main():
             ours, alone = video(min(args.runs, 3), scratch)
             rows.append(("--video, whole show", f"{ours:.2f} s", f"{ours / alone:.2f}x ffmpeg alone ({alone:.2f} s)"))
         if not args.skip_window:
-            dos, scenes_cpu = window(args.window_seconds, args.window_runs, scratch)
-            rows.append(("DOS emulator page flip", f"{100 * dos:.1f}% of a core", f"cycles {DOS_CYCLES}"))
-            for scene, share, ratio in scenes_cpu:
-                rows.append((f"window --scale 2, {scene}", f"{100 * share:.1f}% of a core", f"{ratio:.2f}x the emulator"))
+            dos, dos_wakes, scenes_cpu = window(args.window_seconds, args.window_runs, scratch)
+            rows.append(("DOS emulator page flip", f"{100 * dos:.1f}% of a core",
+                         f"cycles {DOS_CYCLES}, {dos_wakes:.0f} wake-ups/s"))
+            for scene, share, wakes, ratio in scenes_cpu:
+                rows.append((f"window --scale 2, {scene}", f"{100 * share:.1f}% of a core",
+                             f"{ratio:.2f}x the emulator, {wakes:.0f} wake-ups/s"))
+            # What waking alone costs at those rates: the part of each figure that no work
+            # saved can take away.
+            player_wakes = median([wakes for _, _, wakes, _ in scenes_cpu])
+            for rate, whose in ((player_wakes, "the player's"), (dos_wakes, "the emulator's")):
+                if not math.isnan(rate):
+                    floor = pacing_floor(rate, args.window_seconds)
+                    rows.append((f"waking alone, {rate:.0f}/s", f"{100 * floor:.2f}% of a core", f"{whose} wake-ups, no work"))
     width = max(len(r[0]) for r in rows)
     middle = max(len(r[1]) for r in rows)
     print(f"{'measure':<{width}}  {'figure':>{middle}}  ratio")
