@@ -137,5 +137,4 @@ bool WideColourLookUpWorks() { return false; }
 
 void WideLookUpColours(const uint8_t*, const uint32_t*, int, uint32_t*) {}
 
-
 #endif
