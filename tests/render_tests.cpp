@@ -320,6 +320,71 @@ TEST(Render, LinesSaidToCopyTheLineAboveDo) {
   }
 }
 
+constexpr uint8_t kWideBlankStart = 0x54;    // mode 13h's horizontal blanking 4 characters later
+constexpr uint8_t kNarrowBlankStart = 0x50;  // and where the mode has it
+constexpr int kWideRaster = 344;
+
+constexpr uint16_t kAttributePort = 0x3C0;
+
+void SetBorderIndex(uint8_t index) {
+  PortIn(kInputStatus);          // the attribute controller's next write is an index
+  PortOut(kAttributePort, 0x31);  // the overscan register, the palette left to the display
+  PortOut(kAttributePort, index);
+}
+
+// Mode 13h with a wider right border, whose colour changes many times in each scan line of
+// a frame, so that the two scans of many rows differ in it. The next frame's top rows are
+// drawn at the mode's own width before the border is widened again in mid-frame: past that
+// width they keep what the frame before drew there.
+void NarrowTopRowsProgram() {
+  SetMode320x200();
+  WriteIndexed(kCrtcIndex, 0x11, 0x0E);  // registers 0-7 writable
+  WriteIndexed(kCrtcIndex, 0x02, kWideBlankStart);
+  WaitRetrace();
+  WaitRetrace();
+  const uint64_t frameStart = MachineNowNs();
+  for (uint8_t index = 1; MachineNowNs() - frameStart < 13'000'000; index = static_cast<uint8_t>(index % 7 + 1)) {
+    SetBorderIndex(index);
+    const uint64_t changed = MachineNowNs();
+    while (MachineNowNs() - changed < 10'000) PortIn(kInputStatus);
+  }
+  WaitRetrace();
+  WriteIndexed(kCrtcIndex, 0x02, kNarrowBlankStart);
+  const uint64_t narrowFrom = MachineNowNs();
+  while (MachineNowNs() - narrowFrom < 7'000'000) PortIn(kInputStatus);
+  WriteIndexed(kCrtcIndex, 0x02, kWideBlankStart);
+  WaitRetrace();
+  WaitRetrace();
+}
+
+// Counts the rows that show the row above within the mode's own width but not past it.
+class NarrowCopyHost : public CopyCheckingHost {
+ public:
+  void OnFrame(const Frame& frame) override {
+    CopyCheckingHost::OnFrame(frame);
+    if (frame.rasterWidth != kWideRaster) return;
+    ++wideFrames;
+    for (int y = 1; y < frame.rasterHeight; ++y) {
+      const uint8_t* line = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
+      const uint8_t* above = line - frame.rasterStride;
+      if (std::equal(line, line + 328, above) && !std::equal(line, line + kWideRaster, above)) ++narrowCopies;
+    }
+  }
+  int wideFrames = 0;
+  int narrowCopies = 0;
+};
+
+TEST(Render, ALineDrawnNarrowerThanTheRasterIsNoCopyPastItsWidth) {
+  NarrowCopyHost host;
+  MachineConfig config;
+  config.host = &host;
+  EXPECT_EQ(RunProgram(config, NarrowTopRowsProgram), 0);
+  EXPECT_GE(host.wideFrames, 3);
+  EXPECT_GT(host.narrowCopies, 10) << "rows alike within the mode's width only";
+  EXPECT_EQ(host.wrong, 0);
+  EXPECT_GT(host.copies, 0);
+}
+
 // The text screen, then the same with its horizontal blanking shortened: a raster wider
 // than any before, with the same characters in it.
 void WidenedTextProgram() {

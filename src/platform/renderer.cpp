@@ -546,6 +546,14 @@ void FillImage(Frame& frame, bool wanted) {
   }
 }
 
+// A line drawn narrower than the frame's raster shows the line above only as far as it was
+// drawn: past that, both keep what earlier frames drew there, which may differ.
+void ForgetNarrowCopies(unsigned width, unsigned height) {
+  for (size_t r = 1; r < height; ++r) {
+    if (scan.lineHistory[r].copyWidth < width) scan.lineCopiesAbove[r] = 0;
+  }
+}
+
 uint32_t FrameKey() {
   const uint32_t blinkPhase = AttributeGraphics() ? 0 : static_cast<uint32_t>(scan.frames & 24);
   return static_cast<uint32_t>(scan.latchedStart) << 8 | blinkPhase;
@@ -636,6 +644,7 @@ void RendererFinishFrame(Frame& frame, bool image) {
     const unsigned width = static_cast<unsigned>(frame.rasterWidth);
     EnsureStride(width);
     FitStride(std::max(width, scan.setupValid ? lineSetup.width : 0u));
+    if (scan.colours) ForgetNarrowCopies(width, static_cast<unsigned>(frame.rasterHeight));
   }
   frame.rasterStride = static_cast<int>(scan.stride);
   frame.startAddress = scan.latchedStart;
