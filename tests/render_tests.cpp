@@ -333,10 +333,8 @@ void SetBorderIndex(uint8_t index) {
 }
 
 // Mode 13h with a wider right border, whose colour changes many times in each scan line of
-// a frame, so that the two scans of many rows differ in it. The next frame's top rows are
-// drawn at the mode's own width before the border is widened again in mid-frame: past that
-// width they keep what the frame before drew there.
-void NarrowTopRowsProgram() {
+// a frame, so that the two scans of many rows differ in it; then the mode's own width.
+void BorderScansDifferingThenNarrowed() {
   SetMode320x200();
   WriteIndexed(kCrtcIndex, 0x11, 0x0E);  // registers 0-7 writable
   WriteIndexed(kCrtcIndex, 0x02, kWideBlankStart);
@@ -350,11 +348,29 @@ void NarrowTopRowsProgram() {
   }
   WaitRetrace();
   WriteIndexed(kCrtcIndex, 0x02, kNarrowBlankStart);
-  const uint64_t narrowFrom = MachineNowNs();
-  while (MachineNowNs() - narrowFrom < 7'000'000) PortIn(kInputStatus);
+}
+
+// The border widened again in mid-frame: the rows above were drawn at the mode's width, or
+// kept so, and past it show what the frame with the changing border drew there.
+void WidenInMidFrame() {
+  const uint64_t frameStart = MachineNowNs();
+  while (MachineNowNs() - frameStart < 7'000'000) PortIn(kInputStatus);
   WriteIndexed(kCrtcIndex, 0x02, kWideBlankStart);
   WaitRetrace();
   WaitRetrace();
+}
+
+// Top rows drawn narrow in the frame that widens.
+void NarrowTopRowsProgram() {
+  BorderScansDifferingThenNarrowed();
+  WidenInMidFrame();
+}
+
+// Top rows kept from still frames at the narrow width, in the frame that widens.
+void KeptNarrowTopRowsProgram() {
+  BorderScansDifferingThenNarrowed();
+  for (int i = 0; i < 4; ++i) WaitRetrace();
+  WidenInMidFrame();
 }
 
 // Counts the rows that show the row above within the mode's own width but not past it.
@@ -375,14 +391,16 @@ class NarrowCopyHost : public CopyCheckingHost {
 };
 
 TEST(Render, ALineDrawnNarrowerThanTheRasterIsNoCopyPastItsWidth) {
-  NarrowCopyHost host;
-  MachineConfig config;
-  config.host = &host;
-  EXPECT_EQ(RunProgram(config, NarrowTopRowsProgram), 0);
-  EXPECT_GE(host.wideFrames, 3);
-  EXPECT_GT(host.narrowCopies, 10) << "rows alike within the mode's width only";
-  EXPECT_EQ(host.wrong, 0);
-  EXPECT_GT(host.copies, 0);
+  for (void (*program)() : {NarrowTopRowsProgram, KeptNarrowTopRowsProgram}) {
+    NarrowCopyHost host;
+    MachineConfig config;
+    config.host = &host;
+    EXPECT_EQ(RunProgram(config, program), 0);
+    EXPECT_GE(host.wideFrames, 3);
+    EXPECT_GT(host.narrowCopies, 10) << "rows alike within the mode's width only";
+    EXPECT_EQ(host.wrong, 0);
+    EXPECT_GT(host.copies, 0);
+  }
 }
 
 // The text screen, then the same with its horizontal blanking shortened: a raster wider

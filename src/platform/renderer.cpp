@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -92,6 +93,11 @@ struct ScanState {
   std::vector<uint64_t> lineChangedBefore;
   std::vector<Frame::Columns> lineChangedColumns;
   std::vector<uint8_t> lineCopiesAbove;
+  // The narrowest line drawn as a copy in this frame, and the raster's size at the end of
+  // the frame before: every line still marked as a copy then was at least that wide.
+  unsigned narrowestCopy = UINT_MAX;
+  unsigned markedWidth = 0;
+  unsigned markedHeight = 0;
   std::vector<LineHistory> lineHistory;
   std::vector<uint8_t> lineDrawn;
   uint64_t frameNumber = 0;  // of the frame being scanned
@@ -489,6 +495,7 @@ void DrawRow(const LineSetup& setup, unsigned line, int row) {
   history.copyOf = copy ? scan.lineHistory[r - 1].version : LineHistory::kNone;
   history.copyWidth = setup.width;
   scan.lineCopiesAbove[r] = copy ? 1 : 0;
+  if (copy) scan.narrowestCopy = std::min(scan.narrowestCopy, setup.width);
 }
 
 // A frame line, with the DAC state palette for hosts that want colours.
@@ -547,8 +554,15 @@ void FillImage(Frame& frame, bool wanted) {
 }
 
 // A line drawn narrower than the frame's raster shows the line above only as far as it was
-// drawn: past that, both keep what earlier frames drew there, which may differ.
+// drawn: past that, both keep what earlier frames drew there, which may differ. The lines
+// need looking at only where this frame drew a narrower copy, or the raster grew past the
+// size the marks kept from earlier frames were looked at for.
 void ForgetNarrowCopies(unsigned width, unsigned height) {
+  const bool needed = scan.narrowestCopy < width || width > scan.markedWidth || height > scan.markedHeight;
+  scan.narrowestCopy = UINT_MAX;
+  scan.markedWidth = width;
+  scan.markedHeight = height;
+  if (!needed) return;
   for (size_t r = 1; r < height; ++r) {
     if (scan.lineHistory[r].copyWidth < width) scan.lineCopiesAbove[r] = 0;
   }
