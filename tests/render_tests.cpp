@@ -322,7 +322,8 @@ TEST(Render, LinesSaidToCopyTheLineAboveDo) {
 
 constexpr uint8_t kWideBlankStart = 0x54;    // mode 13h's horizontal blanking 4 characters later
 constexpr uint8_t kNarrowBlankStart = 0x50;  // and where the mode has it
-constexpr int kWideRaster = 344;
+constexpr int kWideRaster = 344;             // the rasters' widths with each
+constexpr int kNarrowRaster = 328;
 
 constexpr uint16_t kAttributePort = 0x3C0;
 
@@ -383,7 +384,7 @@ class NarrowCopyHost : public CopyCheckingHost {
     for (int y = 1; y < frame.rasterHeight; ++y) {
       const uint8_t* line = frame.raster + static_cast<size_t>(y) * frame.rasterStride;
       const uint8_t* above = line - frame.rasterStride;
-      if (std::equal(line, line + 328, above) && !std::equal(line, line + kWideRaster, above)) ++narrowCopies;
+      if (std::equal(line, line + kNarrowRaster, above) && !std::equal(line, line + kWideRaster, above)) ++narrowCopies;
     }
   }
   int wideFrames = 0;
