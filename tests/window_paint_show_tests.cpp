@@ -1,7 +1,7 @@
 // The window's painting over the whole show: each frame painted over the last, only where
-// the frame says rows changed, must show what painting that frame whole shows. At the
-// window's size at --scale 2, each frame that the window paints (not those that say they
-// are unchanged).
+// the frame says rows changed, must show what painting that frame whole shows. Each frame
+// that the window paints (not those that say they are unchanged), at the window's size at
+// --scale 2 (whole multiples of the raster across) and at one that is not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,12 +42,13 @@ class PaintCheckingHost : public MachineHost {
  public:
   void OnFrame(const Frame& frame) override {
     ++frames;
-    if (!frame.unchanged) canvas.Paint(frame);
+    if (frame.unchanged) return;
+    for (CanvasPair& c : canvases) c.Paint(frame);
   }
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
   int frames = 0;
-  CanvasPair canvas{656, 497};
+  std::vector<CanvasPair> canvases{CanvasPair(656, 497), CanvasPair(800, 600)};
 };
 
 TEST(WindowPaintShow, EveryFramePaintedOverTheLastShowsWhatItDoesPaintedWhole) {
@@ -57,7 +58,9 @@ TEST(WindowPaintShow, EveryFramePaintedOverTheLastShowsWhatItDoesPaintedWhole) {
   config.commandTail = " PLAY";
   EXPECT_EQ(RunProgram(config, ShowMain), 0);
   EXPECT_GT(host.frames, 19000) << "the whole show";
-  EXPECT_EQ(host.canvas.wrongFrames, 0) << "first " << host.canvas.firstWrong;
+  for (const CanvasPair& c : host.canvases) {
+    EXPECT_EQ(c.wrongFrames, 0) << c.width << "x" << c.height << ", first " << c.firstWrong;
+  }
 }
 
 }  // namespace
