@@ -48,7 +48,7 @@ class PaintCheckingHost : public MachineHost {
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
   int frames = 0;
-  std::vector<CanvasPair> canvases{CanvasPair(656, 497), CanvasPair(800, 600)};
+  std::vector<CanvasPair> canvases{CanvasPair(656, 497), CanvasPair(500, 375)};
 };
 
 TEST(WindowPaintShow, EveryFramePaintedOverTheLastShowsWhatItDoesPaintedWhole) {
