@@ -2,7 +2,8 @@
 """The player's speed in one table: the whole show headless against real time, start-up,
 video export against ffmpeg alone on the same frames and settings, and the window's CPU in
 each scene against a DOS emulator running a trivial page-flip loop on the same display, with
-what waking alone costs at the rates both wake at.
+what waking alone costs at the rates both wake at, and what waking and storing every pixel
+of the window's canvas costs at the player's rate.
 
 Usage: bench/compare.py [--runs N] [--window-seconds S] [--window-runs N] [--skip-window] [--skip-video]
 Needs the Release build in build/, Xvfb and ffmpeg (tools/install-deps); installs Debian's
@@ -25,6 +26,8 @@ ROOT = os.path.dirname(HERE)
 BINARY = os.path.join(ROOT, "build", "unchained")
 PACING_FLOOR = os.path.join(ROOT, "build", "bench", "pacing_floor")
 DOS_CYCLES = 26800
+# The window's canvas at --scale 2: the picture and its border.
+WINDOW_CANVAS = "656x497"
 
 
 def timed(command, **kwargs):
@@ -109,9 +112,11 @@ def cpu_share(command, env, settle, seconds, cwd=None):
         stop(process)
 
 
-def pacing_floor(rate, seconds):
-    """Fraction of one core that a process doing nothing but waking rate times a second uses."""
-    done = subprocess.run([PACING_FLOOR, f"{rate:.3f}", str(seconds)], stdout=subprocess.PIPE, text=True, check=True)
+def pacing_floor(rate, seconds, canvas=None):
+    """Fraction of one core that a process doing nothing but waking rate times a second uses;
+    with a canvas size, storing every pixel of such a canvas at each wake as well."""
+    command = [PACING_FLOOR, f"{rate:.3f}", str(seconds)] + ([canvas] if canvas else [])
+    done = subprocess.run(command, stdout=subprocess.PIPE, text=True, check=True)
     return float(done.stdout)
 
 
@@ -244,6 +249,13 @@ def main():
                 if not math.isnan(rate):
                     floor = pacing_floor(rate, args.window_seconds)
                     rows.append((f"waking alone, {rate:.0f}/s", f"{100 * floor:.2f}% of a core", f"{whose} wake-ups, no work"))
+            # A scene that changes its whole picture every frame (the wobble) stores every pixel
+            # of the canvas at each wake, whatever the painting costs besides.
+            if not math.isnan(player_wakes):
+                floor = pacing_floor(player_wakes, args.window_seconds, WINDOW_CANVAS)
+                rows.append((f"waking and storing a {WINDOW_CANVAS} canvas, {player_wakes:.0f}/s",
+                             f"{100 * floor:.2f}% of a core",
+                             f"{floor / dos:.2f}x the emulator: every pixel stored once a wake, nothing looked up"))
     width = max(len(r[0]) for r in rows)
     middle = max(len(r[1]) for r in rows)
     print(f"{'measure':<{width}}  {'figure':>{middle}}  ratio")
