@@ -296,6 +296,105 @@ TEST(VgaStatus, AWaitEndsAtTheReadALoopOfReadsEndsAt) {
   EXPECT_GT(waited.back().ns, 5'100'000'000u);  // the key's repeats all came during the waits
 }
 
+// A copy ends at the virtual time, and leaves the planes and frames, that a loop of a read
+// and a write per byte does: across the beam's lines and frames, with key interrupts that
+// change the Map Mask and write into the picture while it runs, offsets that wrap and
+// copies that overlap, in write modes 1 and 0, unchained and chained.
+struct Copy {
+  uint16_t from;
+  uint16_t to;
+  uint16_t step;
+  uint16_t count;
+  bool latched;
+};
+constexpr Copy kCopies[] = {{32000, 0, 1, 16000, true},  {0, 16000, 1, 32000, true}, {65500, 100, 1, 200, true},
+                            {120, 65400, 80, 200, true}, {4000, 4001, 65535, 300, false}, {7, 9, 0, 50, true},
+                            {0, 0, 1, 0, true}};
+bool copyByteByByte = false;
+std::vector<uint64_t> copyEnds;
+std::vector<uint8_t> copiedPlanes;
+
+void CopyOrLoop(const Copy& c) {
+  if (c.latched) SetWriteMode1();
+  if (!copyByteByByte) {
+    VideoCopy(c.from, c.to, c.step, c.count);
+  } else {
+    for (uint16_t i = 0, from = c.from, to = c.to; i < c.count; ++i) {
+      VideoWrite(to, VideoRead(from));
+      from = static_cast<uint16_t>(from + c.step);
+      to = static_cast<uint16_t>(to + c.step);
+    }
+  }
+  SetWriteMode0();
+}
+
+void MaskingKey() {
+  keyInterrupts.push_back(MachineNowNs());
+  PortIn(0x60);
+  SelectMapMask(keyInterrupts.size() % 2 == 0 ? 0x0F : 0x05);
+  VideoWrite(static_cast<uint16_t>(keyInterrupts.size() * 97), 0xEE);
+  PortOut(0x20, 0x20);
+}
+
+void CopyAtManyPhases() {
+  DosSetVector(0x09, MaskingKey);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 0) {
+      SetMode320x200();
+    } else {
+      BiosSetVideoMode(0x13);
+    }
+    for (unsigned p = 0; p < 4; ++p) {
+      for (uint32_t o = 0; o < 65536; ++o) VideoPlaneByte(p, o) = static_cast<uint8_t>(o * 7 + p * 31 + (o >> 8));
+    }
+    for (int round = 0; round < (pass == 0 ? 150 : 4); ++round) {
+      const unsigned shift = static_cast<unsigned>(copyEnds.size()) * 7919 % 4000;
+      for (unsigned k = 0; k < shift; ++k) PortIn(kDacWriteIndex);
+      for (const Copy& c : kCopies) {
+        CopyOrLoop(c);
+        copyEnds.push_back(MachineNowNs());
+      }
+    }
+  }
+  copiedPlanes.assign(4 * 65536, 0);
+  std::memcpy(copiedPlanes.data(), VideoMemory, copiedPlanes.size());
+}
+
+struct CopyRun {
+  std::vector<uint64_t> ends;
+  std::vector<uint64_t> keys;
+  std::vector<uint8_t> planes;
+  TypingHost host;
+};
+
+CopyRun CopiesOf(bool byteByByte) {
+  copyByteByByte = byteByByte;
+  copyEnds.clear();
+  keyInterrupts.clear();
+  CopyRun run;
+  RunOnMachine(run.host, CopyAtManyPhases);
+  run.ends = copyEnds;
+  run.keys = keyInterrupts;
+  run.planes = copiedPlanes;
+  return run;
+}
+
+TEST(VgaMemory, ACopyIsALoopOfAReadAndAWritePerByte) {
+  const CopyRun copied = CopiesOf(false);
+  const CopyRun looped = CopiesOf(true);
+  EXPECT_EQ(copied.ends, looped.ends);
+  EXPECT_EQ(copied.keys, looped.keys);
+  EXPECT_GT(looped.keys.size(), 40u) << "the key's repeats came during the copies";
+  EXPECT_GT(looped.ends.back(), 5'100'000'000u);
+  EXPECT_TRUE(copied.planes == looped.planes);
+  ASSERT_EQ(copied.host.frames.size(), looped.host.frames.size());
+  EXPECT_GT(looped.host.frames.size(), 300u);
+  for (size_t i = 0; i < looped.host.frames.size(); ++i) {
+    EXPECT_EQ(copied.host.frames[i].timeNs, looped.host.frames[i].timeNs) << "frame " << i;
+    EXPECT_TRUE(copied.host.frames[i].image == looped.host.frames[i].image) << "frame " << i;
+  }
+}
+
 std::vector<uint8_t> Entry(unsigned i) { return {Dac.colours[3 * i], Dac.colours[3 * i + 1], Dac.colours[3 * i + 2]}; }
 
 TEST(VideoBios, ModeSetsLoadTheStandardPalettes) {

@@ -1,5 +1,7 @@
 // The show's accesses to the video memory windows at A000h and B800h. Words and
 // doublewords are stored low byte first, each byte at the next offset of the segment.
+#include <algorithm>
+
 #include "platform/pc.h"
 #include "platform/video_memory.h"
 #include "platform/virtual_time.h"
@@ -46,6 +48,20 @@ inline void Store(uint16_t offset, uint32_t value, uint32_t costNs) {
   Charge(costNs);
 }
 
+// How many of count read-and-write pairs, the first starting now, each read and each write
+// would take the short way: what VideoRead and VideoWrite test before every access.
+uint16_t ShortWayPairs(uint16_t count, uint32_t readNs, uint32_t pairNs) {
+  const uint64_t now = VirtualNowNs;
+  const uint64_t readsUntil = VideoShortWayLimits.readsUntilNs;
+  const uint64_t writesUntil = VideoShortWayLimits.writesUntilNs;
+  if (StopRequested || now >= readsUntil || now + readNs >= writesUntil) return 0;
+  if (pairNs == 0) return count;
+  // Pair i reads at now + i * pairNs and writes readNs later.
+  const uint64_t byReads = (readsUntil - 1 - now) / pairNs + 1;
+  const uint64_t byWrites = (writesUntil - 1 - now - readNs) / pairNs + 1;
+  return static_cast<uint16_t>(std::min<uint64_t>({count, byReads, byWrites}));
+}
+
 }  // namespace
 
 // The planar modes' byte accesses: with nothing due, one test of the time and the store.
@@ -62,6 +78,28 @@ void VideoWrite(uint16_t offset, uint8_t value) {
   }
   VideoMemoryStoreDirect(offset, value);
   Charge(Profile->videoWriteNs);
+}
+
+void VideoCopy(uint16_t from, uint16_t to, uint16_t step, uint16_t count) {
+  const uint32_t readNs = Profile->videoReadNs;
+  const uint32_t pairNs = readNs + Profile->videoWriteNs;
+  while (count > 0) {
+    // The pairs that find nothing due, at once; then one the whole way, which may change what
+    // is due.
+    const uint16_t quick = ShortWayPairs(count, readNs, pairNs);
+    for (uint16_t i = 0; i < quick; ++i) {
+      VideoMemoryStoreDirect(to, VideoMemoryReadDirect(from));
+      from = static_cast<uint16_t>(from + step);
+      to = static_cast<uint16_t>(to + step);
+    }
+    VirtualNowNs += uint64_t{quick} * pairNs;
+    count = static_cast<uint16_t>(count - quick);
+    if (count == 0) return;
+    VideoWrite(to, VideoRead(from));
+    from = static_cast<uint16_t>(from + step);
+    to = static_cast<uint16_t>(to + step);
+    count = static_cast<uint16_t>(count - 1);
+  }
 }
 
 void VideoWriteWord(uint16_t offset, uint16_t value) { Store<2>(offset, value, Profile->videoWordWriteNs); }

@@ -25,6 +25,11 @@ uint8_t VideoRead(uint16_t offset);
 void VideoWrite(uint16_t offset, uint8_t value);
 void VideoWriteWord(uint16_t offset, uint16_t value);
 void VideoWriteDword(uint16_t offset, uint32_t value);
+// count bytes, each read at from and then written at to, both offsets then advanced by step:
+// what a loop of a byte read and a byte write does, at the cost and with the effects of that
+// many VideoRead and VideoWrite calls made in that order. In write mode 1 each read loads the
+// four latches and each write stores them: four pixels a byte.
+void VideoCopy(uint16_t from, uint16_t to, uint16_t step, uint16_t count);
 
 // The colour text window at segment B800h.
 uint8_t TextMemoryRead(uint16_t offset);

@@ -126,7 +126,7 @@ void RestoreBlock(uint16_t x, uint16_t y, uint16_t width, uint16_t height, uint1
   const uint16_t bytes = static_cast<uint16_t>(width / 4 + 3);
   for (uint32_t row = 0; row <= height; ++row) {
     // In write mode 1 the read loads the latches and the write stores them: four pixels a byte.
-    for (uint16_t i = 0; i < bytes; ++i) VideoWrite(static_cast<uint16_t>(to + i), VideoRead(static_cast<uint16_t>(from + i)));
+    VideoCopy(from, to, 1, bytes);
     from = static_cast<uint16_t>(from + kRowBytes);
     to = static_cast<uint16_t>(to + kRowBytes);
   }

@@ -32,7 +32,7 @@ constexpr int16_t kClosingFrames = 64;
 // In write mode 1 each byte read fills the four latches and each write stores them: four
 // pixels a byte.
 void CopyPage(uint16_t from, uint16_t to) {
-  for (uint16_t i = 0; i < kPageBytes; ++i) VideoWrite(static_cast<uint16_t>(to + i), VideoRead(static_cast<uint16_t>(from + i)));
+  VideoCopy(from, to, 1, kPageBytes);
 }
 
 // The dimmed picture into the second draw page and the background page: one latch load

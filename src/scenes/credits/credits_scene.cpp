@@ -67,7 +67,7 @@ bool CountDown() {
 // and, through the overlap, again at 32000.
 void CopyPagesThroughLatches() {
   SetWriteMode1();
-  for (uint16_t k = 0; k < kTwoPages; ++k) VideoWrite(static_cast<uint16_t>(kSecondPage + k), VideoRead(k));
+  VideoCopy(0, kSecondPage, 1, kTwoPages);
   SetWriteMode0();
 }
 

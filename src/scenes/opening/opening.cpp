@@ -29,11 +29,7 @@ void SetEntries(Palette& palette, unsigned first, unsigned last, uint8_t value) 
 
 // In write mode 1 a read loads the four latches and a write stores them: four pixels a byte.
 void MoveRow(int from, int to) {
-  const uint16_t source = RowOffsetTable[from];
-  const uint16_t destination = RowOffsetTable[to];
-  for (uint16_t i = 0; i < 80; ++i) {
-    VideoWrite(static_cast<uint16_t>(destination + i), VideoRead(static_cast<uint16_t>(source + i)));
-  }
+  VideoCopy(RowOffsetTable[from], RowOffsetTable[to], 1, 80);
 }
 
 void FlashToWhite() {

@@ -20,10 +20,7 @@ uint16_t At(uint16_t page, uint16_t row, uint16_t column) {
 // In write mode 1 each byte read loads the four latches and each write stores them: four pixels.
 void CopyColumn(uint16_t column, uint16_t fromRow, uint16_t toRow, uint16_t rows) {
   SetWriteMode1();
-  for (uint16_t r = 0; r < rows; ++r) {
-    VideoWrite(At(kDisplayPage, static_cast<uint16_t>(toRow + r), column),
-               VideoRead(At(kSourcePage, static_cast<uint16_t>(fromRow + r), column)));
-  }
+  VideoCopy(At(kSourcePage, fromRow, column), At(kDisplayPage, toRow, column), kRowBytes, rows);
 }
 
 void BlankColumn(uint16_t column, uint16_t fromRow, uint16_t rows) {
