@@ -298,8 +298,9 @@ TEST(VgaStatus, AWaitEndsAtTheReadALoopOfReadsEndsAt) {
 
 // A copy ends at the virtual time, and leaves the planes and frames, that a loop of a read
 // and a write per byte does: across the beam's lines and frames, with key interrupts that
-// change the Map Mask and write into the picture while it runs, offsets that wrap and
-// copies that overlap, in write modes 1 and 0, unchained and chained.
+// change the Map Mask and write into the picture while it runs (also between a read and its
+// write), offsets that wrap and copies that overlap, in write modes 1 and 0, unchained and
+// chained.
 struct Copy {
   uint16_t from;
   uint16_t to;
@@ -353,6 +354,11 @@ void CopyAtManyPhases() {
       for (const Copy& c : kCopies) {
         CopyOrLoop(c);
         copyEnds.push_back(MachineNowNs());
+      }
+      // Short copies end to end, into all of the picture: what falls due often comes between
+      // the last read and its write.
+      for (uint16_t k = 0; k < 300; ++k) {
+        CopyOrLoop({static_cast<uint16_t>(32000 + 3 * k), static_cast<uint16_t>(k * 53 % 16000), 1, 2, true});
       }
     }
   }

@@ -55,8 +55,10 @@ uint16_t ShortWayPairs(uint16_t count, uint32_t readNs, uint32_t pairNs) {
   const uint64_t readsUntil = VideoShortWayLimits.readsUntilNs;
   const uint64_t writesUntil = VideoShortWayLimits.writesUntilNs;
   if (StopRequested || now >= readsUntil || now + readNs >= writesUntil) return 0;
-  if (pairNs == 0) return count;
-  // Pair i reads at now + i * pairNs and writes readNs later.
+  // Pair i reads at now + i * pairNs and writes readNs later. Most copies end before anything
+  // is due.
+  const uint64_t lastRead = now + uint64_t{count - 1u} * pairNs;
+  if (lastRead < readsUntil && lastRead + readNs < writesUntil) return count;
   const uint64_t byReads = (readsUntil - 1 - now) / pairNs + 1;
   const uint64_t byWrites = (writesUntil - 1 - now - readNs) / pairNs + 1;
   return static_cast<uint16_t>(std::min<uint64_t>({count, byReads, byWrites}));
