@@ -3,7 +3,7 @@
 video export against ffmpeg alone on the same frames and settings, and the window's CPU in
 each scene against a DOS emulator running a trivial page-flip loop on the same display, with
 what waking alone costs at the rates both wake at, and what waking and storing every pixel
-of the window's canvas costs at the player's rate.
+of the window's canvas costs at the player's rate, and showing it in a window as well.
 
 Usage: bench/compare.py [--runs N] [--window-seconds S] [--window-runs N] [--skip-window] [--skip-video]
 Needs the Release build in build/, Xvfb and ffmpeg (tools/install-deps); installs Debian's
@@ -112,12 +112,14 @@ def cpu_share(command, env, settle, seconds, cwd=None):
         stop(process)
 
 
-def pacing_floor(rate, seconds, canvas=None):
+def pacing_floor(rate, seconds, canvas=None, env=None):
     """Fraction of one core that a process doing nothing but waking rate times a second uses;
-    with a canvas size, storing every pixel of such a canvas at each wake as well."""
-    command = [PACING_FLOOR, f"{rate:.3f}", str(seconds)] + ([canvas] if canvas else [])
-    done = subprocess.run(command, stdout=subprocess.PIPE, text=True, check=True)
-    return float(done.stdout)
+    with a canvas size, storing every pixel of such a canvas at each wake as well; with the
+    environment of an X display, on the window's own canvas there, shown at each wake (NaN
+    where it cannot be)."""
+    command = [PACING_FLOOR, f"{rate:.3f}", str(seconds)] + ([canvas] if canvas else []) + (["shown"] if env else [])
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+    return float(done.stdout) if done.returncode == 0 else float("nan")
 
 
 def stop(process):
@@ -157,10 +159,12 @@ def scenes(scratch):
 
 
 def window(seconds, runs, scratch):
-    """The DOS emulator's share of a core and its wake-ups per second, and per scene the
-    player's share, its wake-ups and its ratio to the emulator's share. Each measurement of a scene is paired with one of the emulator taken just
-    before it, so that the load of a shared host, which drifts over minutes, falls on both
-    alike; the ratio is the median of the pairs'."""
+    """The DOS emulator's share of a core and its wake-ups per second; per scene the player's
+    share, its wake-ups and its ratio to the emulator's share; and the share and ratio of
+    waking at the player's rate to store and show every pixel of the window's canvas. Each
+    measurement is paired with one of the emulator taken just before it, so that the load of a
+    shared host, which drifts over minutes, falls on both alike; a ratio is the median of the
+    pairs'."""
     ensure_dos_tools()
     flip = os.path.join(scratch, "FLIP.COM")
     subprocess.run(["nasm", "-f", "bin", "-o", flip, os.path.join(HERE, "dos", "flip.asm")], check=True)
@@ -203,7 +207,16 @@ def window(seconds, runs, scratch):
                 wakes.append(woke)
                 ratios.append(share / dos)
             rows.append((scene, median(shares), median(wakes), median(ratios)))
-        return median(dos_all), median(dos_wakes), rows
+        # The least a window whose whole picture changes every frame costs here, before the
+        # machine runs: what the wobble's figure cannot go under.
+        rate = median([wakes for _, _, wakes, _ in rows])
+        shown = []
+        shown_ratios = []
+        for _ in range(runs if not math.isnan(rate) else 0):
+            dos, _ = dos_share()
+            shown.append(pacing_floor(rate, seconds, WINDOW_CANVAS, env))
+            shown_ratios.append(shown[-1] / dos)
+        return median(dos_all), median(dos_wakes), rows, (median(shown), median(shown_ratios))
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -236,7 +249,7 @@ def main():
             ours, alone = video(min(args.runs, 3), scratch)
             rows.append(("--video, whole show", f"{ours:.2f} s", f"{ours / alone:.2f}x ffmpeg alone ({alone:.2f} s)"))
         if not args.skip_window:
-            dos, dos_wakes, scenes_cpu = window(args.window_seconds, args.window_runs, scratch)
+            dos, dos_wakes, scenes_cpu, (shown, shown_ratio) = window(args.window_seconds, args.window_runs, scratch)
             rows.append(("DOS emulator page flip", f"{100 * dos:.1f}% of a core",
                          f"cycles {DOS_CYCLES}, {dos_wakes:.0f} wake-ups/s"))
             for scene, share, wakes, ratio in scenes_cpu:
@@ -256,6 +269,9 @@ def main():
                 rows.append((f"waking and storing a {WINDOW_CANVAS} canvas, {player_wakes:.0f}/s",
                              f"{100 * floor:.2f}% of a core",
                              f"{floor / dos:.2f}x the emulator: every pixel stored once a wake, nothing looked up"))
+                if not math.isnan(shown):
+                    rows.append((f"and showing it in a window, {player_wakes:.0f}/s", f"{100 * shown:.2f}% of a core",
+                                 f"{shown_ratio:.2f}x the emulator: as the player shows it, before the machine runs"))
     width = max(len(r[0]) for r in rows)
     middle = max(len(r[1]) for r in rows)
     print(f"{'measure':<{width}}  {'figure':>{middle}}  ratio")
