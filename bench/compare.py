@@ -25,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 BINARY = os.path.join(ROOT, "build", "unchained")
 PACING_FLOOR = os.path.join(ROOT, "build", "bench", "pacing_floor")
+SCENE_COST = os.path.join(ROOT, "build", "bench", "scene_cost")
 DOS_CYCLES = 26800
 # The window's canvas at --scale 2: the picture and its border.
 WINDOW_CANVAS = "656x497"
@@ -143,24 +144,35 @@ def ensure_dos_tools():
 
 
 def scenes(scratch):
-    """Each scene, in order, with its start in virtual seconds and how long the headless run
-    with pixels took to get there (what --from spends before the window shows it)."""
+    """Each scene, in order, with how long the headless run with pixels took to get to it
+    (what --from spends before the window shows it) and its display frames per second."""
     trace = os.path.join(scratch, "scenes.trace")
     wall, err = timed([BINARY, "--headless", "--trace", trace, "PLAY"])
     speed = virtual_seconds(err) / wall
-    order = []
+    spans = {}  # per scene: its first frame's time, its last's, and how many
     with open(trace) as log:
         for line in log:
             entry = json.loads(line)
-            scene = entry.get("scene")
-            if scene and scene != "shell" and scene not in [s for s, _ in order]:
-                order.append((scene, entry["t_us"] / 1e6 / speed))
-    return order
+            scene = entry.get("scene")  # the last line, the end, names none
+            if scene and scene != "shell":
+                at = entry["t_us"] / 1e6
+                first, _, count = spans.get(scene, (at, at, 0))
+                spans[scene] = (first, at, count + 1)
+    return [(scene, first / speed, (count - 1) / (last - first) if last > first else float("nan"))
+            for scene, (first, last, count) in spans.items()]
+
+
+def machine_alone(runs):
+    """Per scene, the machine's own CPU per displayed frame in microseconds, with its caches
+    emptied at every frame as the window's pacing leaves them (bench/scene_cost.cpp --cold)."""
+    done = subprocess.run([SCENE_COST, "--cold", str(runs)], stdout=subprocess.PIPE, text=True, check=True)
+    return {name: float(per_frame) for name, _, _, per_frame in (line.split() for line in done.stdout.splitlines()[1:])}
 
 
 def window(seconds, runs, scratch):
     """The DOS emulator's share of a core and its wake-ups per second; per scene the player's
-    share, its wake-ups and its ratio to the emulator's share; and the share and ratio of
+    share, its wake-ups, its ratio to the emulator's share and the share of a core the machine
+    alone takes at the scene's frame rate with its caches emptied; and the share and ratio of
     waking at the player's rate to store and show every pixel of the window's canvas. Each
     measurement is paired with one of the emulator taken just before it, so that the load of a
     shared host, which drifts over minutes, falls on both alike; a ratio is the median of the
@@ -193,7 +205,8 @@ def window(seconds, runs, scratch):
         dos_all = []
         dos_wakes = []
         rows = []
-        for scene, seek in scenes(scratch):
+        machine = machine_alone(runs)
+        for scene, seek, fps in scenes(scratch):
             shares = []
             wakes = []
             ratios = []
@@ -206,10 +219,10 @@ def window(seconds, runs, scratch):
                 shares.append(share)
                 wakes.append(woke)
                 ratios.append(share / dos)
-            rows.append((scene, median(shares), median(wakes), median(ratios)))
+            rows.append((scene, median(shares), median(wakes), median(ratios), machine.get(scene, math.nan) * fps / 1e6))
         # The least a window whose whole picture changes every frame costs here, before the
         # machine runs: what the wobble's figure cannot go under.
-        rate = median([wakes for _, _, wakes, _ in rows])
+        rate = median([wakes for _, _, wakes, _, _ in rows])
         shown = []
         shown_ratios = []
         for _ in range(runs if not math.isnan(rate) else 0):
@@ -252,12 +265,12 @@ def main():
             dos, dos_wakes, scenes_cpu, (shown, shown_ratio) = window(args.window_seconds, args.window_runs, scratch)
             rows.append(("DOS emulator page flip", f"{100 * dos:.1f}% of a core",
                          f"cycles {DOS_CYCLES}, {dos_wakes:.0f} wake-ups/s"))
-            for scene, share, wakes, ratio in scenes_cpu:
+            for scene, share, wakes, ratio, alone in scenes_cpu:
                 rows.append((f"window --scale 2, {scene}", f"{100 * share:.1f}% of a core",
-                             f"{ratio:.2f}x the emulator, {wakes:.0f} wake-ups/s"))
+                             f"{ratio:.2f}x the emulator (the machine alone {alone / dos:.2f}x), {wakes:.0f} wake-ups/s"))
             # What waking alone costs at those rates: the part of each figure that no work
             # saved can take away.
-            player_wakes = median([wakes for _, _, wakes, _ in scenes_cpu])
+            player_wakes = median([wakes for _, _, wakes, _, _ in scenes_cpu])
             for rate, whose in ((player_wakes, "the player's"), (dos_wakes, "the emulator's")):
                 if not math.isnan(rate):
                     floor = pacing_floor(rate, args.window_seconds)
