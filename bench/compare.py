@@ -117,9 +117,9 @@ def pacing_floor(rate, seconds, canvas=None, env=None):
     """Fraction of one core that a process doing nothing but waking rate times a second uses;
     with a canvas size, storing every pixel of such a canvas at each wake as well; with the
     environment of an X display, on the window's own canvas there, shown at each wake (NaN
-    where it cannot be)."""
+    where no such window opens)."""
     command = [PACING_FLOOR, f"{rate:.3f}", str(seconds)] + ([canvas] if canvas else []) + (["shown"] if env else [])
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+    done = subprocess.run(command, stdout=subprocess.PIPE, text=True, env=env, check=env is None)
     return float(done.stdout) if done.returncode == 0 else float("nan")
 
 
