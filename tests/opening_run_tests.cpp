@@ -433,4 +433,92 @@ TEST(OpeningRun, EscAnyTimeWaitsForTheFlightsFirstFrameWhichEndsIt) {
   }
 }
 
+
+// The picture of every display frame of the stripe wipe, as recorded from a run that wipes band
+// by band, each band in both pages before the next. The beam scans while the wipe draws, so a
+// frame shows a band of the page on screen only if it was drawn before the beam got there: a
+// wipe that did one page's bands first and then the other's would show other pictures.
+constexpr uint64_t kWipeFrameImages[] = {
+    0xc68bf664efa3e525ull, 0xe059344fe6f32325ull, 0xe059344fe6f32325ull, 0xe059344fe6f32325ull,
+    0x5144128c7fcf1f86ull, 0xc5ca4341e80a5d55ull, 0xc5ca4341e80a5d55ull, 0xc5ca4341e80a5d55ull,
+    0x8b58ab4d838c2c15ull, 0xf27442ab2633e325ull, 0xf27442ab2633e325ull, 0xf27442ab2633e325ull,
+    0x2bdcf6ad9bf22bd5ull, 0x64cd08f1188d513aull, 0x64cd08f1188d513aull, 0x64cd08f1188d513aull,
+    0x17e1643e0e7eca32ull, 0x26488080760abf7eull, 0x26488080760abf7eull, 0x26488080760abf7eull,
+    0x4d1ab1b7423519ceull, 0xd2857dfa0f2efd20ull, 0xd2857dfa0f2efd20ull, 0xc412a244f925a1d4ull,
+    0x3d63d200e4c5a08eull, 0x3d63d200e4c5a08eull, 0x3d63d200e4c5a08eull, 0x920fabbe3e87efaeull,
+    0x4ac79c416adb5128ull, 0x4ac79c416adb5128ull, 0x4ac79c416adb5128ull, 0xfd312678f70523c0ull,
+    0x05b5a1430beba214ull, 0x05b5a1430beba214ull, 0x05b5a1430beba214ull, 0xc1b4da8e29262eccull,
+    0x1c9099ab3bbb3530ull, 0x1c9099ab3bbb3530ull, 0x1c9099ab3bbb3530ull, 0xe864275108620969ull,
+    0x3bed9daab716c7e3ull, 0x3bed9daab716c7e3ull, 0x3bed9daab716c7e3ull, 0x133663285ef82c23ull,
+    0x2684406f32832fc1ull, 0x2684406f32832fc1ull, 0x122b773e62e474d4ull, 0x3263b46954892395ull,
+    0xe9472ce2e0fc25ceull, 0xe9472ce2e0fc25ceull, 0x44b89a83b75f33aaull, 0x2add3ec9816125b4ull,
+    0x2add3ec9816125b4ull, 0x2add3ec9816125b4ull, 0x5f9e8c1d1eedaf07ull, 0x6a78480f483d918dull,
+    0x6a78480f483d918dull, 0x6a78480f483d918dull, 0x87bc892467a8081cull, 0x2ae7398a67153640ull,
+    0x2ae7398a67153640ull, 0x2ae7398a67153640ull, 0x2c9957505c934667ull, 0xf03390089e5f4398ull,
+    0xf03390089e5f4398ull, 0xf03390089e5f4398ull, 0x9f4fa58892bf1ebdull, 0x75a483f37b8b659eull,
+    0x75a483f37b8b659eull, 0x75a483f37b8b659eull, 0x7ccf2d682af89026ull, 0x536eb71ee475d6a9ull,
+    0x536eb71ee475d6a9ull, 0xf81af8ab3d0d762aull, 0x1d09490affd56a82ull, 0x1d09490affd56a82ull,
+    0x1d09490affd56a82ull, 0x0092c20e0f0b00aeull, 0xeb3ae6e7d4b17949ull, 0xeb3ae6e7d4b17949ull,
+    0xeb3ae6e7d4b17949ull, 0x571c9d9e8e955466ull, 0xadbb205ba5b42464ull, 0xadbb205ba5b42464ull,
+    0xadbb205ba5b42464ull, 0x44ce9984bf628b00ull, 0x48c696429aef7152ull, 0x48c696429aef7152ull,
+    0x48c696429aef7152ull, 0x9313ed77541f9d76ull, 0x196d339860f0c3e2ull, 0x196d339860f0c3e2ull,
+    0x196d339860f0c3e2ull, 0x7c68ce666a8494f2ull, 0x9535c5283f819587ull, 0x9535c5283f819587ull,
+    0x9535c5283f819587ull, 0x3099b99b5fad6753ull, 0xe2057ed146377deaull, 0xe2057ed146377deaull,
+    0x1508fd45845e7066ull, 0x7a1d9eb610b0d373ull, 0x7a1d9eb610b0d373ull, 0x7a1d9eb610b0d373ull,
+    0x79e925777d374adbull, 0x81a58390ee53d80bull, 0x81a58390ee53d80bull, 0x81a58390ee53d80bull,
+    0x3355dad667c31e28ull, 0x4b6a9800a6fe27ecull, 0x4b6a9800a6fe27ecull, 0x4b6a9800a6fe27ecull,
+    0x2574e3df1d680c00ull, 0x44440c7617fbcf3dull, 0x44440c7617fbcf3dull, 0x44440c7617fbcf3dull,
+    0xd412fb81dedbcb12ull, 0xb7c603678ad9c171ull, 0xb7c603678ad9c171ull, 0xb7c603678ad9c171ull,
+    0xa764997a1fa7a371ull, 0x23680430be89ca44ull, 0x23680430be89ca44ull, 0xf1466d64a7584491ull,
+    0xf7b3c3f1547f4888ull, 0x8edea55a9aac15d8ull, 0x8edea55a9aac15d8ull, 0x6217cb028edec7bbull,
+    0x94116db5ab6c8bb8ull, 0x94116db5ab6c8bb8ull, 0x94116db5ab6c8bb8ull, 0xa8a0ed1840b2d14bull,
+    0x1b87b5bfc5a37d1dull, 0x1b87b5bfc5a37d1dull, 0x1b87b5bfc5a37d1dull, 0x9d4ff98e9242341cull,
+    0x5c0b574c15591f99ull, 0x5c0b574c15591f99ull, 0x5c0b574c15591f99ull, 0xb82199885aef52adull,
+    0x381c83e5739638abull, 0x381c83e5739638abull, 0x381c83e5739638abull, 0x7f2aed3476ced78eull,
+    0x4245649c90f4a3faull, 0x4245649c90f4a3faull, 0x4245649c90f4a3faull, 0xbd8e7535c914fdfaull,
+    0x38e962557abdd615ull, 0x38e962557abdd615ull, 0xa68df26c17f1d0aeull, 0x1a47cc43e9097a6full,
+    0x1a47cc43e9097a6full, 0x1a47cc43e9097a6full, 0x26b94bbf8821fdafull, 0x479e1203733ddb50ull,
+    0x479e1203733ddb50ull, 0x479e1203733ddb50ull, 0x3bd816b6654dbb10ull, 0x0e51d5f05c28ac58ull,
+    0x0e51d5f05c28ac58ull, 0x0e51d5f05c28ac58ull, 0x7ae72b58817c5c18ull, 0x71e4e4e9c3048327ull,
+    0x71e4e4e9c3048327ull, 0x71e4e4e9c3048327ull, 0x2c1b3693ed813e83ull, 0xd6ddf6f6efcbd817ull,
+    0xd6ddf6f6efcbd817ull, 0xd6ddf6f6efcbd817ull, 0xdd9f3d79a7ea29abull, 0x6394e54abfddd1b5ull,
+    0x6394e54abfddd1b5ull, 0x6394e54abfddd1b5ull, 0xb76ab3092a629995ull, 0xe09bf6d1c4493196ull,
+    0xe09bf6d1c4493196ull, 0xc88ab229f4aa2cf6ull, 0xfc43d5a86fbbbf4eull, 0xfc43d5a86fbbbf4eull,
+    0xfc43d5a86fbbbf4eull, 0x079129cc13fbc4a6ull, 0x1bc5df88d075ccd1ull, 0x1bc5df88d075ccd1ull,
+    0x1bc5df88d075ccd1ull, 0xdec16e33d2489cf2ull, 0x0039218e0e1dc6dbull, 0x0039218e0e1dc6dbull,
+    0x0039218e0e1dc6dbull, 0xff46a672e87beb56ull, 0xbcc7e3fdca780de3ull, 0xbcc7e3fdca780de3ull,
+    0xbcc7e3fdca780de3ull, 0xdaa9f54f40d3b518ull, 0x8e0915d07cd38ebaull, 0x8e0915d07cd38ebaull,
+    0x8e0915d07cd38ebaull, 0x70dd8ea79635ce62ull, 0x7a61c5a00138e03aull, 0x7a61c5a00138e03aull,
+    0x29e4b8fa66b14533ull, 0x727ef488a1bdb2b0ull, 0x727ef488a1bdb2b0ull, 0x727ef488a1bdb2b0ull,
+    0x01fac5caefc4adf7ull, 0x55a84dbee7ce76e3ull, 0x55a84dbee7ce76e3ull, 0x55a84dbee7ce76e3ull,
+    0x8e075e7a96e8569bull, 0x1021e1a00a5c5461ull, 0x1021e1a00a5c5461ull, 0x1021e1a00a5c5461ull,
+    0xbfb2dec2e11c3f78ull, 0xd12cdfbb3178dae1ull, 0xd12cdfbb3178dae1ull, 0xd12cdfbb3178dae1ull,
+    0x15f3bdf66c7f6b05ull, 0xfdd9cb802ed45326ull, 0xfdd9cb802ed45326ull, 0xfdd9cb802ed45326ull,
+    0xf204c21f2f0830aeull, 0x11c7a6478637dcdcull, 0x11c7a6478637dcdcull, 0x11c7a6478637dcdcull,
+    0x583fbe3f620b0464ull, 0x623b6e08fa4ca488ull, 0x623b6e08fa4ca488ull, 0x455dd131a5806f07ull,
+    0x74de45ed65b39173ull, 0x74de45ed65b39173ull, 0x74de45ed65b39173ull, 0x5ebe92e31f67070bull,
+    0xd5b0734887330a43ull, 0xd5b0734887330a43ull, 0xd5b0734887330a43ull, 0x0c563c71e65f1977ull,
+    0x023fe2518e973599ull, 0x023fe2518e973599ull, 0x023fe2518e973599ull, 0x5ec8fb19e8e97a74ull,
+    0x415ed5b8f2146e6eull, 0x415ed5b8f2146e6eull, 0x415ed5b8f2146e6eull,
+};
+
+TEST(OpeningRun, WipeFramesShowEachBandDrawnInBothPagesBeforeTheNext) {
+  const Recording run = RunOpening("", true);
+  std::vector<const Shown*> wipe;
+  for (const Shown& s : run.shown) {
+    if (s.scene == "opening" && s.sceneFrame >= 1) wipe.push_back(&s);
+  }
+  ASSERT_EQ(wipe.size(), std::size(kWipeFrameImages));
+  for (size_t k = 0; k < wipe.size(); ++k) {
+    EXPECT_EQ(wipe[k]->image, kWipeFrameImages[k]) << "wipe display frame " << k << ", wipe step " << wipe[k]->sceneFrame;
+  }
+  // The third step's second frame shows the second page while it is wiped: by the time the beam
+  // reaches rows 113 to 117 that page's lower half of band 2 has had its stripe at x 5 to 9.
+  const Shown& third = *wipe[4];
+  ASSERT_EQ(third.sceneFrame, 3u);
+  for (unsigned y = 113; y <= 117; ++y) {
+    for (unsigned x = 5; x <= 9; ++x) EXPECT_NE(third.pixels[y * 320 + x], 1) << x << "," << y;
+  }
+}
+
 }  // namespace

@@ -66,10 +66,10 @@ void OpeningGrowth() {
 // The upper half of each 40-row band from the right edge leftward, the lower half from the
 // left edge rightward, the same in both pages.
 void OpeningWipe(int16_t x) {
-  for (const uint16_t page : {uint16_t{0}, kSecondPage}) {
-    DrawPageOffset = page;
-    for (uint16_t b = 0; b < 5; ++b) {
-      const uint16_t top = static_cast<uint16_t>(40 * b);
+  for (uint16_t b = 0; b < 5; ++b) {
+    const uint16_t top = static_cast<uint16_t>(40 * b);
+    for (const uint16_t page : {uint16_t{0}, kSecondPage}) {
+      DrawPageOffset = page;
       FillRect(static_cast<uint16_t>(x), top, static_cast<uint16_t>(x + kStripeWidth), static_cast<uint16_t>(top + 20), 0);
       FillRect(static_cast<uint16_t>(kWipeStart - x), static_cast<uint16_t>(top + 20),
                static_cast<uint16_t>(kWipeStart + kStripeWidth - x), static_cast<uint16_t>(top + 40), 0);
