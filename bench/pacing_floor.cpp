@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/whole_factor_rows.h"
-#include "host/window_painter.h"
+#include "host/common/whole_factor_rows.h"
+#include "host/window/window_painter.h"
 #ifdef PACING_FLOOR_SHOWS
-#include "host/x11_canvas.h"
+#include "host/window/x11_canvas.h"
 #endif
 
 namespace {

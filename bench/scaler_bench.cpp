@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/indexed_picture.h"
-#include "host/sharp_scaler.h"
+#include "host/common/indexed_picture.h"
+#include "host/common/sharp_scaler.h"
 
 namespace {
 

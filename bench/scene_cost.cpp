@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/window_painter.h"
+#include "host/window/window_painter.h"
 #include "platform/machine.h"
 #include "shell/show.h"
 

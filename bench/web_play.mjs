@@ -7,7 +7,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const { FindChromium, LaunchChromium, Serve, WaitFor } = await import(join(here, "../tests/web/browser.mjs"));
+const { FindChromium, LaunchChromium, Serve, WaitFor } = await import(join(here, "../tests/host/web/browser.mjs"));
 const seconds = Number(process.argv[2] ?? 20);
 const settings = process.argv[3] ?? "";
 const ticksPerSecond = 100;  // USER_HZ on Linux

@@ -7,11 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/headless_host.h"
-#include "host/options.h"
-#include "host/stop_signals.h"
-#include "host/terminal_page.h"
-#include "host/window.h"
+#include "host/cli/options.h"
+#include "host/common/stop_signals.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/terminal_page.h"
+#include "host/window/window.h"
 #include "platform/machine.h"
 #include "shell/show.h"
 

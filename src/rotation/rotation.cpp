@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/arithmetic.h"
+#include "maths/arithmetic.h"
 
 int16_t SineTable[371];
 int16_t CosineTable[371];

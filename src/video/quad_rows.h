@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "shell/arithmetic.h"
+#include "maths/arithmetic.h"
 
 // The corners' least and greatest y, compared unsigned: a top above the screen starts at
 // row 0 and a bottom is cut at 200. Corner is any point with int16_t x and y.

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "host/frame_log.h"
+#include "host/headless/frame_log.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
-#include "host/schedule.h"
+#include "host/cli/options.h"
+#include "host/cli/schedule.h"
 #include "platform/keyboard_controller.h"
 #include "platform/machine.h"
 

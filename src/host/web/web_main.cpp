@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "host/options.h"
-#include "host/picture_fit.h"
+#include "host/cli/options.h"
+#include "host/common/picture_fit.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keyboard.h"
 #include "platform/machine.h"

@@ -3,12 +3,12 @@
 #include <cstddef>
 
 #include "data/embedded.h"
+#include "maths/random.h"
 #include "platform/pc.h"
 #include "rotation/spin.h"
 #include "scenes/balls/ball_shapes.h"
 #include "scenes/balls/ball_sprites.h"
 #include "scenes/balls/balls.h"
-#include "shell/random.h"
 #include "video/centi_clock.h"
 #include "video/picture.h"
 #include "video/primitives.h"

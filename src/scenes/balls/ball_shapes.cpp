@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "maths/arithmetic.h"
 #include "scenes/balls/ball_sprites.h"
 #include "scenes/balls/balls.h"
-#include "shell/arithmetic.h"
 #include "video/primitives.h"
 
 int BallCount = 0;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "data/embedded.h"
-#include "shell/arithmetic.h"
+#include "maths/arithmetic.h"
 #include "video/primitives.h"
 #include "video/video_modes.h"
 

@@ -1,5 +1,6 @@
 #include "scenes/box/box_frame.h"
 
+#include "maths/random.h"
 #include "platform/pc.h"
 #include "rotation/rotation.h"
 #include "rotation/spin.h"
@@ -7,7 +8,6 @@
 #include "scenes/box/box_columns.h"
 #include "scenes/box/box_geometry.h"
 #include "scenes/dots/dots.h"
-#include "shell/random.h"
 #include "video/primitives.h"
 #include "video/video_modes.h"
 

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "data/embedded.h"
+#include "maths/random.h"
 #include "platform/pc.h"
 #include "rotation/rotation.h"
 #include "rotation/spin.h"
 #include "scenes/credits/credits.h"
 #include "scenes/credits/credits_reveal.h"
 #include "scenes/credits/orbit_balls.h"
-#include "shell/random.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/primitives.h"

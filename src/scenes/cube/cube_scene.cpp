@@ -1,12 +1,12 @@
 #include "scenes/cube/cube_scene.h"
 
+#include "maths/random.h"
 #include "platform/pc.h"
 #include "rotation/rotation.h"
 #include "rotation/spin.h"
 #include "scenes/cube/cube.h"
 #include "scenes/cube/cube_faces.h"
 #include "scenes/cube/cube_geometry.h"
-#include "shell/random.h"
 #include "video/centi_clock.h"
 #include "video/palette.h"
 #include "video/primitives.h"

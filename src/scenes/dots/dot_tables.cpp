@@ -1,8 +1,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "maths/random.h"
 #include "scenes/dots/dot_scene.h"
-#include "shell/random.h"
 
 Point3 DotObjectA[kObjectPoints + 1];
 Point3 DotObjectB[kObjectPoints + 1];

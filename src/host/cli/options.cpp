@@ -1,0 +1,253 @@
+#include "host/cli/options.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+#include "host/common/output_file.h"
+
+namespace {
+
+constexpr uint32_t CsPerSecond = 100;
+constexpr size_t MaxCommandTail = 125;
+
+bool Fail(std::string* error, std::string message) {
+  *error = std::move(message);
+  return false;
+}
+
+bool SetTrace(HostOptions* options, std::string_view value, std::string* error) {
+  if (!options->tracePath.empty()) return Fail(error, "--trace given twice");
+  if (value.empty()) return Fail(error, "--trace needs a file name");
+  options->tracePath = std::string(value);
+  return true;
+}
+
+bool SetVideo(HostOptions* options, std::string_view value, std::string* error) {
+  if (!options->videoPath.empty()) return Fail(error, "--video given twice");
+  if (!value.ends_with(".mp4") && !value.ends_with(".mkv")) {
+    return Fail(error, "bad --video \"" + std::string(value) + "\": name it .mp4 or .mkv");
+  }
+  options->videoPath = std::string(value);
+  return true;
+}
+
+bool AddShot(HostOptions* options, std::string_view value, std::string* error) {
+  const size_t colon = value.find(':');
+  if (colon == std::string_view::npos || colon + 1 == value.size()) {
+    return Fail(error, "bad --shot \"" + std::string(value) + "\": expected WHEN:FILE");
+  }
+  std::string reason;
+  std::optional<When> when = ParseWhen(value.substr(0, colon), &reason);
+  if (!when) return Fail(error, "bad --shot \"" + std::string(value) + "\": " + reason);
+  if (when->kind == When::Kind::BeforeStart) {
+    return Fail(error, "bad --shot \"" + std::string(value) + "\": no frame is shown before the start");
+  }
+  options->shots.push_back({std::move(*when), std::string(value.substr(colon + 1)), std::string(value)});
+  return true;
+}
+
+bool SetKeys(HostOptions* options, std::string_view value, std::string* error) {
+  if (!options->keys.empty()) return Fail(error, "--keys given twice");
+  std::optional<std::vector<KeyScriptEntry>> keys = ParseKeyScript(value, error);
+  if (!keys) return false;
+  options->keys = std::move(*keys);
+  return true;
+}
+
+// Two decimal digits at text[at], at most max.
+std::optional<uint32_t> TwoDigits(std::string_view text, size_t at, uint32_t max) {
+  const char high = text[at];
+  const char low = text[at + 1];
+  if (high < '0' || high > '9' || low < '0' || low > '9') return std::nullopt;
+  const uint32_t value = static_cast<uint32_t>((high - '0') * 10 + (low - '0'));
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+bool SetTimeOfDay(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->timeOfDayGiven) return Fail(error, "--time-of-day given twice");
+  const bool shaped = value.size() == 11 && value[2] == ':' && value[5] == ':' && value[8] == '.';
+  const std::optional<uint32_t> hours = shaped ? TwoDigits(value, 0, 23) : std::nullopt;
+  const std::optional<uint32_t> minutes = shaped ? TwoDigits(value, 3, 59) : std::nullopt;
+  const std::optional<uint32_t> seconds = shaped ? TwoDigits(value, 6, 59) : std::nullopt;
+  const std::optional<uint32_t> hundredths = shaped ? TwoDigits(value, 9, 99) : std::nullopt;
+  if (!hours || !minutes || !seconds || !hundredths) {
+    return Fail(error, "bad --time-of-day \"" + std::string(value) +
+                           "\": expected HH:MM:SS.cc from 00:00:00.00 to 23:59:59.99");
+  }
+  options->timeOfDayGiven = true;
+  options->timeOfDayCs = ((*hours * 60 + *minutes) * 60 + *seconds) * CsPerSecond + *hundredths;
+  return true;
+}
+
+std::string ProfileNames() {
+  std::string names;
+  for (const MachineProfile* profile = MachineProfiles; profile->name != nullptr; ++profile) {
+    if (!names.empty()) names += ", ";
+    names += profile->name;
+  }
+  return names;
+}
+
+bool SetMachine(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->machine != nullptr) return Fail(error, "--machine given twice");
+  options->machine = FindMachineProfile(value);
+  if (options->machine == nullptr) {
+    return Fail(error, "unknown machine \"" + std::string(value) + "\" (machines: " + ProfileNames() + ")");
+  }
+  return true;
+}
+
+bool SetScale(HostOptions* options, std::string_view value, std::string* error) {
+  const bool digit = value.size() == 1 && value[0] >= '1' && value[0] <= '8';
+  if (!digit) return Fail(error, "bad --scale \"" + std::string(value) + "\": expected 1 to 8");
+  options->scale = value[0] - '0';
+  return true;
+}
+
+bool SetFilter(HostOptions* options, std::string_view value, std::string* error) {
+  if (value != "nearest" && value != "sharp") {
+    return Fail(error, "bad --filter \"" + std::string(value) + "\": expected sharp or nearest");
+  }
+  options->nearestFilter = value == "nearest";
+  return true;
+}
+
+bool SetFrom(HostOptions* options, std::string_view value, std::string* error) {
+  if (!IsSceneName(value)) return Fail(error, "bad --from \"" + std::string(value) + "\": not a scene name");
+  options->fromScene = std::string(value);
+  return true;
+}
+
+struct OptionRow {
+  std::string_view name;
+  std::string_view valueName;  // empty: the option takes no value
+  std::string_view help;
+  bool HostOptions::*flag;  // set by a flag
+  bool (*apply)(HostOptions* options, std::string_view value, std::string* error);
+};
+
+constexpr OptionRow Options[] = {
+    {"--headless", "", "run on virtual time only, without a window", &HostOptions::headless, nullptr},
+    {"--trace", "FILE", "write the frame log (JSON lines) to FILE", nullptr, SetTrace},
+    {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) at its own frame rate", nullptr, SetVideo},
+    {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
+    {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
+    {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
+    {"--machine", "PROFILE", "the emulated PC's speed profile", nullptr, SetMachine},
+    {"--no-shortcuts", "", "scan out every frame in full (the same output, only slower)", &HostOptions::noShortcuts, nullptr},
+    {"--scale", "N", "window size: the picture at N x 320 by N x 240, 1 to 8 (default 3)", nullptr, SetScale},
+    {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
+    {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
+    {"--from", "SCENE", "run headless up to that scene, then watch from there", nullptr, SetFrom},
+    {"--help", "", "show this help and exit", &HostOptions::help, nullptr},
+    {"--version", "", "show the version and exit", &HostOptions::version, nullptr},
+};
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : Options) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+// Parses argv[*index] (and its value), advancing *index past what it used.
+bool ParseOption(int argc, const char* const* argv, int* index, HostOptions* options, std::string* error) {
+  const std::string_view word = argv[*index];
+  const size_t equals = word.find('=');
+  const std::string_view name = word.substr(0, equals);
+  const OptionRow* row = FindOption(name);
+  ++*index;
+  if (row == nullptr) return Fail(error, "unknown option " + std::string(name));
+  if (row->valueName.empty()) {
+    if (equals != std::string_view::npos) return Fail(error, "option " + std::string(name) + " takes no value");
+    options->*(row->flag) = true;
+    return true;
+  }
+  if (equals != std::string_view::npos) return row->apply(options, word.substr(equals + 1), error);
+  if (*index >= argc) {
+    return Fail(error, "option " + std::string(name) + " needs a value " + std::string(row->valueName));
+  }
+  return row->apply(options, argv[(*index)++], error);
+}
+
+// Two outputs name the same file if their directories resolve to the same place.
+std::filesystem::path ResolvedPath(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ignored);
+  return resolved.empty() ? std::filesystem::path(path) : resolved;
+}
+
+bool CheckOutputs(const HostOptions& options, std::string* error) {
+  std::vector<std::string> paths;
+  if (!options.tracePath.empty()) paths.push_back(options.tracePath);
+  if (!options.videoPath.empty()) paths.push_back(options.videoPath);
+  for (const ShotRequest& shot : options.shots) paths.push_back(shot.path);
+  std::vector<std::filesystem::path> seen;
+  for (const std::string& path : paths) {
+    if (!CheckOutputPath(path, error)) return false;
+    const std::filesystem::path resolved = ResolvedPath(path);
+    for (const std::filesystem::path& other : seen) {
+      if (other == resolved) return Fail(error, "two outputs write to " + path);
+    }
+    seen.push_back(resolved);
+  }
+  return true;
+}
+
+// Control characters from the command line shown as \xNN, so that the message stays one line.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+      continue;
+    }
+    constexpr char kHex[] = "0123456789abcdef";
+    shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
+  }
+  return shown;
+}
+
+std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::string* error) {
+  HostOptions options;
+  int index = 1;
+  while (index < argc && std::string_view(argv[index]).starts_with("--")) {
+    if (!ParseOption(argc, argv, &index, &options, error)) return std::nullopt;
+  }
+  for (const int first = index; index < argc; ++index) {
+    if (index > first) options.commandTail += ' ';
+    options.commandTail += argv[index];
+  }
+  // The program segment prefix holds the tail with its leading blank and a closing CR.
+  if (options.commandTail.size() > MaxCommandTail) {
+    Fail(error, "the words after the options are longer than DOS allows (" + std::to_string(MaxCommandTail) + " characters)");
+    return std::nullopt;
+  }
+  if (!CheckOutputs(options, error)) return std::nullopt;
+  return options;
+}
+
+}  // namespace
+
+std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error) {
+  std::optional<HostOptions> options = ParseAll(argc, argv, error);
+  if (!options) *error = Printable(*error);
+  return options;
+}
+
+std::string HostHelpText(const std::string& program) {
+  std::string text = "usage: " + program + " [OPTION]... WORD [ARGUMENT]...\n";
+  for (const OptionRow& row : Options) {
+    std::string left = "  ";
+    left.append(row.name);
+    if (!row.valueName.empty()) left.append(" ").append(row.valueName);
+    left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
+    text.append(left).append(row.help).append("\n");
+  }
+  return text;
+}
+
+std::string HostVersionText() { return std::string("unchained ") + UNCHAINED_VERSION + "\n"; }

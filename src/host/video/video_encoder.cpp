@@ -1,0 +1,145 @@
+#include "host/video/video_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/common/output_file.h"
+
+namespace {
+
+constexpr int kIoBufferBytes = 1 << 16;
+constexpr AVRational kMicroseconds{1, 1000000};
+
+int WriteToFile(void* opaque, uint8_t* data, int size) {  // not const before FFmpeg 6
+  return std::fwrite(data, 1, static_cast<size_t>(size), static_cast<std::FILE*>(opaque)) == static_cast<size_t>(size)
+             ? size
+             : AVERROR(EIO);
+}
+
+int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
+  std::FILE* file = static_cast<std::FILE*>(opaque);
+  if (whence == AVSEEK_SIZE) return -1;
+  if (fseeko(file, offset, whence & ~AVSEEK_FORCE) != 0) return -1;
+  return ftello(file);
+}
+
+std::string AvError(const char* what, int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return std::string(what) + ": " + text;
+}
+
+}  // namespace
+
+class FfmpegEncoder final : public VideoEncoder {
+ public:
+  ~FfmpegEncoder() override {
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    if (io != nullptr) av_freep(&io->buffer);
+    avio_context_free(&io);
+    avformat_free_context(format);
+  }
+
+  // Everything the encoder has ready goes to the file.
+  bool Drain(std::string* error) {
+    for (;;) {
+      const int got = avcodec_receive_packet(codec, packet);
+      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+      if (got < 0) return (*error = AvError("video encoding failed", got), false);
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      const int wrote = av_interleaved_write_frame(format, packet);
+      if (wrote < 0) return (*error = AvError(("cannot write " + file.Path()).c_str(), wrote), false);
+    }
+  }
+
+  bool Open(const std::string& path, int width, int height, std::string* error) override;
+  bool Add(const YuvPicture& picture, int64_t ptsUs, std::string* error) override;
+  bool Finish(std::string* error) override;
+
+ private:
+  AtomicFile file;
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVStream* stream = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+};
+
+bool FfmpegEncoder::Open(const std::string& path, int width, int height, std::string* error) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' own progress talk is not ours to print
+  if (avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str()) < 0 || format == nullptr) {
+    *error = "cannot write video " + path + ": name it .mp4 or .mkv";
+    return false;
+  }
+  const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+  const AVCodec* chosen = h264 != nullptr ? h264 : avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  if (chosen == nullptr) return (*error = "no video encoder is installed (libavcodec with x264)", false);
+  codec = avcodec_alloc_context3(chosen);
+  codec->width = width;
+  codec->height = height;
+  codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  codec->time_base = kMicroseconds;
+  codec->framerate = AVRational{70, 1};
+  codec->gop_size = 140;
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (h264 != nullptr) {
+    av_opt_set(codec->priv_data, "preset", "veryfast", 0);
+    av_opt_set(codec->priv_data, "crf", "18", 0);
+  }
+  int result = avcodec_open2(codec, chosen, nullptr);
+  if (result < 0) return (*error = AvError("cannot start the video encoder", result), false);
+  stream = avformat_new_stream(format, nullptr);
+  avcodec_parameters_from_context(stream->codecpar, codec);
+  stream->time_base = kMicroseconds;
+  if (!file.Open(path, error)) return false;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  io = avio_alloc_context(buffer, kIoBufferBytes, 1, file.Stream(), nullptr, WriteToFile, SeekInFile);
+  format->pb = io;
+  format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  result = avformat_write_header(format, nullptr);
+  if (result < 0) return (*error = AvError(("cannot write " + path).c_str(), result), false);
+  frame = av_frame_alloc();
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = width;
+  frame->height = height;
+  if (av_frame_get_buffer(frame, 0) < 0) return (*error = "out of memory for the video", false);
+  packet = av_packet_alloc();
+  return true;
+}
+
+bool FfmpegEncoder::Add(const YuvPicture& picture, int64_t ptsUs, std::string* error) {
+  if (av_frame_make_writable(frame) < 0) return (*error = "out of memory for the video", false);
+  for (int p = 0; p < 3; ++p) {
+    const int rows = p == 0 ? codec->height : (codec->height + 1) / 2;
+    const int bytes = p == 0 ? codec->width : (codec->width + 1) / 2;
+    for (int y = 0; y < rows; ++y) {
+      std::memcpy(frame->data[p] + static_cast<ptrdiff_t>(y) * frame->linesize[p],
+                  picture.planes[p] + static_cast<ptrdiff_t>(y) * picture.strides[p], static_cast<size_t>(bytes));
+    }
+  }
+  frame->pts = ptsUs;
+  const int sent = avcodec_send_frame(codec, frame);
+  if (sent < 0) return (*error = AvError("video encoding failed", sent), false);
+  return Drain(error);
+}
+
+bool FfmpegEncoder::Finish(std::string* error) {
+  avcodec_send_frame(codec, nullptr);
+  if (!Drain(error)) return false;
+  const int result = av_write_trailer(format);
+  if (result < 0) return (*error = AvError(("cannot write " + file.Path()).c_str(), result), false);
+  avio_flush(io);
+  return file.Commit(error);
+}
+
+extern "C" VideoEncoder* UnchainedCreateVideoEncoder() { return new FfmpegEncoder; }

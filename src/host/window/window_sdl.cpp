@@ -1,0 +1,607 @@
+// The SDL window. The show runs on its own thread and keeps virtual time in step with
+// the wall clock by sleeping at each frame; it draws each new frame on the window's canvas
+// and, on X11, shows it too, so that a frame costs one wake-up. The main thread owns the
+// window: it sleeps until an event comes, turns host keys into scan codes, and shows the
+// frames that need it (those of a graphics card, or of a display that takes them only from
+// the main thread).
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "host/common/picture_fit.h"
+#include "host/common/stop_signals.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/png_writer.h"
+#include "host/window/sdl_keyboard.h"
+#include "host/window/window.h"
+#include "host/window/window_painter.h"
+#include "host/window/x11_canvas.h"
+#include "platform/keyboard_controller.h"
+#include "video/video_modes.h"
+
+namespace {
+
+constexpr uint64_t kStallNs = 250'000'000;  // further behind than this, the show resumes in real time
+// The show runs this far ahead of the wall clock, so that each frame is scaled and ready
+// when its moment comes and only the flip is left.
+constexpr uint64_t kLeadNs = 16'000'000;
+// Where the machine shows its frames itself, it wakes this much earlier than its estimate
+// of drawing and flipping a frame, to absorb the estimate's error.
+constexpr uint64_t kDrawMarginNs = 500'000;
+// A frame ready less than this before its flip is flipped at once: another wake-up would cost
+// more than the moment is worth.
+constexpr uint64_t kFlipEarlyNs = 1'000'000;
+constexpr uint64_t kIdleStepNs = 10'000'000;
+// How long a frame waits for the window to show the one before, before the show goes on without it.
+constexpr auto kShowWait = std::chrono::milliseconds(100);
+// The window's thread sleeps until an event or the machine wakes it, and at the latest after this.
+constexpr int kWindowWakeMs = 250;
+
+uint64_t WallNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void SleepUntil(uint64_t wallNs) {
+  const timespec ts{static_cast<time_t>(wallNs / 1'000'000'000u), static_cast<long>(wallNs % 1'000'000'000u)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+// F12's picture: a frame's image at the mode's own size, and its colours.
+struct Screenshot {
+  std::vector<uint8_t> image;
+  int width = 0;
+  int height = 0;
+  uint8_t dac[768] = {};
+};
+
+struct HostKey {
+  ScanCode key;
+  bool release = false;
+};
+
+// A frame drawn on the canvas, waiting for its moment to be shown.
+struct DrawnFrame {
+  PictureRect changed;  // the canvas area drawn
+  int width = 0;        // the raster's size and its active area's, for a one-to-one canvas
+  int height = 0;
+  int activeWidth = 1;
+  int activeHeight = 1;
+  uint64_t idealWallNs = 0;
+};
+
+// What the two threads hand each other. The machine draws each new frame on the canvas the
+// window lends it, where the frame's buffers are, and shows it, or hands it to the window's
+// thread to show and waits to draw the next until it is on screen.
+struct Mailbox {
+  std::mutex mutex;
+  std::condition_variable changed;  // drawn, shown, lent
+  Canvas canvas;
+  bool canvasLent = false;          // the machine may draw (on the canvas, or one to one)
+  bool paintEverything = true;      // the canvas is new or was cleared
+  bool drawing = false;             // and, where the machine shows its frames, flipping
+  std::optional<DrawnFrame> drawn;  // on the canvas, for the window's thread to show
+  bool screenshotWanted = false;    // F12: the next frame goes to a file too
+  std::optional<Screenshot> screenshot;
+  std::string title;                // a new scene's name, for the title bar
+  bool machineFinished = false;
+  uint64_t published = 0;
+  std::vector<HostKey> keys;
+  std::atomic<bool> dismissed{false};  // the window closed, or a key on the closing page
+  std::atomic<bool> showEnded{false};  // the program has ended; its closing page is up
+
+  // Has the window's thread look at the mailbox.
+  static void WakeWindow() {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  }
+};
+
+// The window, its canvas and textures, and the presentation statistics. The canvas is lent
+// and taken back on the main thread; frames are shown on one thread only: the machine's
+// with a canvas of our own on the X display, else the main thread (SDL's window surface and
+// a graphics card's renderer want it).
+class Presenter {
+ public:
+  Presenter(SDL_Window* w, SDL_Renderer* r, X11Canvas* x, const WindowPainter& p, bool nearest)
+      : window(w), renderer(r), x11(x), painter(p), nearestFilter(nearest) {}
+  ~Presenter() {
+    if (source != nullptr) SDL_DestroyTexture(source);
+    if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
+  }
+
+  bool ShowsFromAnyThread() const { return x11 != nullptr; }
+  // Before the machine draws on the canvas again: the last flip has been read from it.
+  void BeforeDrawing() {
+    if (x11 != nullptr) x11->WaitShown(static_cast<int>(kShowWait.count()));
+  }
+
+  // Lends the machine a canvas for the window as it is now (at the start, and after it was
+  // resized or uncovered): everything is drawn again on it.
+  void Lend(Mailbox& mailbox) {
+    std::unique_lock<std::mutex> lock(mailbox.mutex);
+    if (!Reclaim(mailbox, lock)) return;
+    Canvas canvas;
+    if (x11 != nullptr) {
+      canvas = x11->Fit();
+      if (canvas.pixels == nullptr) return;
+    } else if (renderer == nullptr) {
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return;
+      canvas = Canvas{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+    }
+    mailbox.canvas = canvas;
+    mailbox.canvasLent = true;
+    mailbox.paintEverything = true;
+  }
+
+  // Takes the canvas back before the window changes under it; a frame drawn on it is dropped.
+  static bool Reclaim(Mailbox& mailbox, std::unique_lock<std::mutex>& lock) {
+    if (!mailbox.changed.wait_for(lock, kShowWait, [&] { return !mailbox.drawing; })) return false;
+    mailbox.canvasLent = false;
+    mailbox.drawn.reset();
+    mailbox.changed.notify_all();
+    return true;
+  }
+
+  void Show(const DrawnFrame& f) {
+    if (renderer != nullptr && !DrawWithRenderer(f)) return;
+    // The flip itself takes time (a copy to the X server without a graphics card): start it
+    // that much early so that it completes at the frame's moment.
+    const uint64_t flipAt = f.idealWallNs - std::min(flipNs, f.idealWallNs);
+    if (flipAt > WallNs() + kFlipEarlyNs) SleepUntil(flipAt);
+    const uint64_t flipStart = WallNs();
+    if (renderer != nullptr) {
+      SDL_RenderPresent(renderer);
+    } else if (x11 != nullptr) {
+      x11->Show(f.changed);
+    } else if (f.changed.height > 0) {
+      const SDL_Rect rect{f.changed.x, f.changed.y, f.changed.width, f.changed.height};
+      SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+    }
+    const uint64_t flipEnd = WallNs();
+    flipNs = (7 * flipNs + (flipEnd - flipStart)) / 8;
+    offsetsNs.push_back(static_cast<int64_t>(flipEnd) - static_cast<int64_t>(f.idealWallNs));
+  }
+
+  // Running estimate of a flip's duration.
+  uint64_t FlipNs() const { return flipNs; }
+
+  // Presentation timing against the frames' ideal times.
+  std::string Summary(uint64_t published) const {
+    std::vector<int64_t> sorted = offsetsNs;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double q) { return sorted.empty() ? 0.0 : static_cast<double>(sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))]) / 1e6; };
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%zu frames presented of %llu, off their ideal times by %.2f ms at 1%%, %.2f ms median, %.2f ms at 99%%",
+                  sorted.size(), static_cast<unsigned long long>(published), at(0.01), at(0.5), at(0.99));
+    return line;
+  }
+
+ private:
+  // With a graphics card: the picture goes up at its own size and the card scales it.
+  bool DrawWithRenderer(const DrawnFrame& f) {
+    const int width = f.width;
+    const int height = f.height;
+    if (!EnsureSource(width, height)) return false;
+    if (SDL_UpdateTexture(source, nullptr, painter.Native(), width * 4) != 0) return false;
+    int outWidth = 0;
+    int outHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
+    const PictureRect fit = FitPicture(width, height, f.activeWidth, f.activeHeight, outWidth, outHeight);
+    const SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (nearestFilter || !Prescale(width, height, dest)) {
+      SDL_RenderCopy(renderer, source, nullptr, &dest);
+    } else {
+      SDL_RenderCopy(renderer, prescaled, nullptr, &dest);
+    }
+    return true;
+  }
+
+  bool EnsureSource(int w, int h) {
+    if (source != nullptr && w == sourceWidth && h == sourceHeight) return true;
+    if (source != nullptr) SDL_DestroyTexture(source);
+    source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (source == nullptr) return false;
+    SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+    sourceWidth = w;
+    sourceHeight = h;
+    return true;
+  }
+
+  // Sharp scaling: whole multiples by nearest, the rest smooth.
+  bool Prescale(int width, int height, const SDL_Rect& dest) {
+    const int fx = std::clamp((dest.w + width - 1) / width, 1, 8);
+    const int fy = std::clamp((dest.h + height - 1) / height, 1, 8);
+    const int w = width * fx;
+    const int h = height * fy;
+    if (prescaled == nullptr || w != prescaledWidth || h != prescaledHeight) {
+      if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
+      prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (prescaled == nullptr) return false;
+      SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+      prescaledWidth = w;
+      prescaledHeight = h;
+    }
+    SDL_SetRenderTarget(renderer, prescaled);
+    SDL_RenderCopy(renderer, source, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    return true;
+  }
+
+  SDL_Window* window;
+  SDL_Renderer* renderer;  // null: the machine draws on the window's canvas directly
+  X11Canvas* x11;          // null: the canvas is SDL's window surface
+  const WindowPainter& painter;  // its one-to-one canvas, read while a drawn frame waits
+  bool nearestFilter;
+  SDL_Texture* source = nullptr;
+  int sourceWidth = 0;
+  int sourceHeight = 0;
+  SDL_Texture* prescaled = nullptr;
+  int prescaledWidth = 0;
+  int prescaledHeight = 0;
+  std::vector<int64_t> offsetsNs;
+  uint64_t flipNs = 0;  // running estimate of the flip's duration
+};
+
+// Everything the headless host records, plus pacing, drawing and showing frames for the window.
+class WindowHost : public HeadlessHost {
+ public:
+  // shows: the presenter, where the machine shows its frames itself; null where it hands
+  // them to the window's thread.
+  WindowHost(const HostOptions& hostOptions, Mailbox& box, WindowPainter& windowPainter, Presenter* shows)
+      : HeadlessHost(hostOptions), mailbox(box), painter(windowPainter), presenter(shows),
+        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene) {}
+
+  bool WantsPixels() const override { return true; }
+  bool WantsColours() const override { return true; }
+  bool WantsImage(const Frame& frame) const override {
+    if (HeadlessHost::WantsImage(frame)) return true;
+    std::lock_guard<std::mutex> lock(mailbox.mutex);
+    return mailbox.screenshotWanted;
+  }
+  void ProgramEnded() { programEnded = true; }
+
+  void OnScene(std::string_view name) override {
+    HeadlessHost::OnScene(name);
+    if (seeking && name == fromScene) seeking = false;
+  }
+
+  void OnFrame(const Frame& frame) override {
+    if (!programEnded) HeadlessHost::OnFrame(frame);  // the closing page's frames are not the show's
+    if (seeking) return;
+    const uint64_t ideal = Pace(frame.timeNs);
+    Draw(frame, ideal);
+    TakeKeys();
+  }
+
+ private:
+  uint64_t Pace(uint64_t virtualNs) {
+    const uint64_t now = WallNs();
+    if (!based || now > wallBase + (virtualNs - virtualBase) + kStallNs) {
+      based = true;
+      wallBase = now;
+      virtualBase = virtualNs;
+    }
+    const uint64_t ideal = wallBase + kLeadNs + (virtualNs - virtualBase);
+    // Shown here, a frame wakes the machine once: just in time to be drawn and flipped.
+    const uint64_t lead =
+        presenter != nullptr ? std::min(kLeadNs, drawNs + presenter->FlipNs() + kDrawMarginNs) : kLeadNs;
+    SleepUntil(ideal - lead);
+    return ideal;
+  }
+
+  void Draw(const Frame& frame, uint64_t ideal) {
+    const bool sceneChanged = lastScene != MachineScene();
+    std::unique_lock<std::mutex> lock(mailbox.mutex);
+    // A picture that did not change needs no drawing: the window still shows it.
+    if (frame.unchanged && !sceneChanged && !mailbox.screenshotWanted && !mailbox.paintEverything && !behind) return;
+    bool wake = false;
+    if (mailbox.screenshotWanted && frame.image != nullptr) {
+      TakeScreenshot(frame);
+      wake = true;
+    }
+    behind = !mailbox.canvasLent || !LastShown(lock);
+    if (!behind) {
+      Paint(frame, ideal, lock);
+      // The title names the scene of the frame shown.
+      if (sceneChanged) {
+        lastScene = std::string(MachineScene());
+        mailbox.title = lastScene;
+      }
+      wake = wake || sceneChanged || presenter == nullptr;
+    }
+    lock.unlock();
+    if (wake) Mailbox::WakeWindow();
+  }
+
+  // Handed to the window's thread, the last frame must be on screen before this one is
+  // drawn over it; a window that does not show it in time misses this one, and the show
+  // goes on without waiting for it again until it has caught up.
+  bool LastShown(std::unique_lock<std::mutex>& lock) {
+    if (presenter != nullptr) return true;
+    windowStuck = !mailbox.changed.wait_for(lock, windowStuck ? std::chrono::milliseconds(0) : kShowWait,
+                                            [&] { return !mailbox.drawn; });
+    return !windowStuck;
+  }
+
+  // With the canvas lent: draws the frame on it and shows it, or hands it over.
+  void Paint(const Frame& frame, uint64_t ideal, std::unique_lock<std::mutex>& lock) {
+    const Canvas canvas = mailbox.canvas;
+    const bool everything = mailbox.paintEverything;
+    mailbox.paintEverything = false;
+    mailbox.drawing = true;
+    lock.unlock();
+    if (presenter != nullptr) presenter->BeforeDrawing();
+    const uint64_t start = WallNs();
+    const DrawnFrame drawn{painter.Paint(frame, canvas, everything), frame.rasterWidth, frame.rasterHeight,
+                           std::max(1, frame.activeWidth), std::max(1, frame.activeHeight), ideal};
+    drawNs = (7 * drawNs + (WallNs() - start)) / 8;
+    if (presenter != nullptr) presenter->Show(drawn);
+    lock.lock();
+    mailbox.drawing = false;
+    if (presenter == nullptr) mailbox.drawn = drawn;
+    ++mailbox.published;
+    mailbox.changed.notify_all();
+  }
+
+  void TakeScreenshot(const Frame& frame) {
+    Screenshot& shot = mailbox.screenshot.emplace();
+    shot.width = frame.imageWidth;
+    shot.height = frame.imageHeight;
+    shot.image.assign(frame.image, frame.image + static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
+    std::copy(std::begin(frame.dac), std::end(frame.dac), shot.dac);
+    mailbox.screenshotWanted = false;
+  }
+
+  void TakeKeys() {
+    std::vector<HostKey> keys;
+    {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      keys.swap(mailbox.keys);
+    }
+    // The keyboard sends what was typed since the last frame, in order, now: the show is
+    // already a little ahead of the picture the typist saw.
+    for (const HostKey& k : keys) KeyboardKeyEvent(MachineNowNs(), k.key, k.release);
+  }
+
+  Mailbox& mailbox;
+  WindowPainter& painter;
+  Presenter* presenter;
+  bool seeking;
+  bool programEnded = false;
+  bool behind = false;       // the last frame that changed was not drawn
+  bool windowStuck = false;  // the window's thread did not show a frame in time
+  std::string fromScene;
+  bool based = false;
+  uint64_t wallBase = 0;
+  uint64_t virtualBase = 0;
+  uint64_t drawNs = 0;  // running estimate of drawing a frame
+  std::string lastScene;
+};
+
+// F12: a frame as --shot writes it, under the first free name here.
+void SaveScreenshot(const Screenshot& p) {
+  for (int n = 1; n < 10000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "unchained-%04d.png", n);
+    if (std::filesystem::exists(name)) continue;
+    std::string error;
+    if (WritePalettePng(name, p.width, p.height, p.image.data(), p.dac, &error)) {
+      std::printf("%s\n", name);
+    } else {
+      std::fprintf(stderr, "unchained: %s\n", error.c_str());
+    }
+    std::fflush(stdout);
+    return;
+  }
+}
+
+bool IsHotkey(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  return code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 ||
+         (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
+void ToggleFullscreen(SDL_Window* window) {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+struct MachineRun {
+  int exitCode = 0;
+  bool finishedOk = true;
+  std::string error;
+};
+
+// The machine's thread: the show, then its closing page until dismissed.
+void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host, Mailbox& mailbox, MachineRun& run) {
+  MachineConfig config;
+  if (options.machine != nullptr) config.profile = options.machine;
+  if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
+  config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
+  config.host = &host;
+  VideoStartup();
+  run.exitCode = RunProgram(config, program);
+  if (StopSignalExit() != 0) run.exitCode = StopSignalExit();
+  host.ProgramEnded();
+  mailbox.showEnded = true;
+  while (!mailbox.dismissed && StopSignalExit() == 0) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
+  // An interrupted run writes no output: what it made is discarded with the host.
+  run.finishedOk = StopSignalExit() != 0 || host.Finish(run.exitCode, &run.error);
+  {
+    std::lock_guard<std::mutex> lock(mailbox.mutex);
+    mailbox.machineFinished = true;
+  }
+  Mailbox::WakeWindow();
+}
+
+struct SdlSession {
+  ~SdlSession() {
+    x11.reset();
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<X11Canvas> x11;
+};
+
+// Whether the renderer's OpenGL is a software rasterizer (no graphics driver, a virtual display).
+bool RasterizesOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") == std::string_view::npos) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  const std::string_view rendererName(reinterpret_cast<const char*>(name));
+  return rendererName.find("llvmpipe") != std::string_view::npos || rendererName.find("softpipe") != std::string_view::npos ||
+         rendererName.find("Software") != std::string_view::npos;
+}
+
+bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  // Power-on is the text mode: 738x414 raster pixels around a 720x400 active area.
+  const int width = static_cast<int>(std::lround(320.0 * options.scale * 738 / 720));
+  const int height = static_cast<int>(std::lround(240.0 * options.scale * 414 / 400));
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  sdl.window = SDL_CreateWindow("unchained", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (sdl.window != nullptr) {
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (sdl.renderer != nullptr && RasterizesOnTheCpu(sdl.renderer)) {
+    // OpenGL drawn by the processor costs more than scaling into a shared-memory image
+    // (our own, else the window's surface); a software renderer only where neither will do.
+    SDL_DestroyRenderer(sdl.renderer);
+    sdl.renderer = nullptr;
+    sdl.x11 = X11Canvas::Open(sdl.window);
+    if (sdl.x11 != nullptr) return true;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888) return true;
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (sdl.renderer == nullptr) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
+  if (e.type == SDL_WINDOWEVENT &&
+      (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+    presenter.Lend(mailbox);
+  } else if (e.type == SDL_QUIT) {
+    mailbox.dismissed = true;
+    MachineRequestStop(0);
+  } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+    const SDL_KeyboardEvent& key = e.key;
+    if (IsHotkey(key)) {
+      if (e.type == SDL_KEYDOWN && !key.repeat) {
+        if (key.keysym.scancode == SDL_SCANCODE_F12) {
+          std::lock_guard<std::mutex> lock(mailbox.mutex);
+          mailbox.screenshotWanted = true;
+        } else if (std::unique_lock<std::mutex> lock(mailbox.mutex); Presenter::Reclaim(mailbox, lock)) {
+          lock.unlock();
+          ToggleFullscreen(sdl.window);
+          presenter.Lend(mailbox);  // and again when the new size arrives
+        }
+      }
+      return;
+    }
+    if (mailbox.showEnded && e.type == SDL_KEYDOWN) mailbox.dismissed = true;
+    const std::optional<ScanCode> pc = PcScanCode(key.keysym.scancode);
+    if (!pc) return;
+    std::lock_guard<std::mutex> lock(mailbox.mutex);
+    mailbox.keys.push_back({*pc, e.type == SDL_KEYUP});
+  }
+}
+
+// Main thread: sleeps until the display or the machine has something for it; returns when
+// the machine's thread has finished.
+void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
+  presenter.Lend(mailbox);
+  for (;;) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, kWindowWakeMs) != 0) {
+      do HandleEvent(e, sdl, presenter, mailbox);
+      while (SDL_PollEvent(&e));
+    }
+    std::optional<DrawnFrame> drawn;
+    std::optional<Screenshot> screenshot;
+    std::string title;
+    {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      if (mailbox.machineFinished) return;
+      drawn = mailbox.drawn;
+      screenshot.swap(mailbox.screenshot);
+      title.swap(mailbox.title);
+    }
+    if (drawn) {
+      presenter.Show(*drawn);
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      mailbox.drawn.reset();
+      mailbox.changed.notify_all();
+    }
+    if (!title.empty()) SDL_SetWindowTitle(sdl.window, ("unchained - " + title).c_str());
+    if (screenshot) SaveScreenshot(*screenshot);
+  }
+}
+
+}  // namespace
+
+// The module's entry point (see window_module.cpp): RunWindowed's contract.
+extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
+  // Ours before SDL's: SDL installs its own only where a signal has none.
+  CatchStopSignals();
+  SdlSession sdl;
+  if (!OpenWindow(options, sdl, error)) {
+    ReleaseStopSignals();
+    return 2;
+  }
+  Mailbox mailbox;
+  WindowPainter painter(options.nearestFilter);
+  Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter);
+  WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr);
+  if (!host.Open(error)) {
+    ReleaseStopSignals();
+    return 2;
+  }
+  MachineRun run;
+  std::thread machine([&] { RunMachine(options, program, host, mailbox, run); });
+  EventLoop(sdl, presenter, mailbox);
+  machine.join();
+  ReleaseStopSignals();
+  std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());
+  if (!run.finishedOk) {
+    *error = run.error;
+    return 2;
+  }
+  return run.exitCode;
+}

@@ -1,0 +1,230 @@
+// The window host under a virtual X display: closing the window and the stop signals end
+// the program through its exit chain.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "child_process_support.h"
+#include "host/cli/options.h"
+#include "host/window/window.h"
+#include "mid_frame_colours.h"
+#include "platform/bios_keyboard.h"
+#include "platform/interrupt_vectors.h"
+#include "scratch_dir.h"
+#include "shell/keyboard_filter.h"
+#include "text_file_support.h"
+#include "video/video_modes.h"
+#include "xvfb_support.h"
+
+namespace {
+
+// SDL may make its X window again while it sets up the renderer; the title names a scene only
+// once a frame has been presented, in the window that stays.
+constexpr const char* kShownTitle = "unchained - ";
+// Deadlines for a loaded machine and a sanitizer build: a seek runs the show headless up to
+// its scene before the window opens.
+constexpr int kWindowShownMs = 180000;
+constexpr int kEndMs = 60000;
+
+// Flips pages until something ends it.
+void EndlessScene() {
+  InstallKeyboardFilter();
+  SetMode320x200();
+  for (uint32_t i = 0;; ++i) ShowPage(static_cast<uint16_t>(i % 2 ? 16000 : 0));
+}
+
+TEST(Window, ClosingItEndsTheProgramThroughItsExitChain) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  // In a process of its own, so that a close that never comes cannot hold the test.
+  ChildProcess shown([&display] {
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    if (!WindowAvailable()) return 10;
+    HostOptions options;
+    options.scale = 1;
+    std::string error;
+    VideoStartup();
+    if (RunWindowed(options, EndlessScene, &error) != 0) return 11;
+    if (InterruptVectors[9] != BiosKeyboardInterrupt) return 12;  // the keyboard filter's exit step
+    return ExitProc == nullptr ? 0 : 13;
+  });
+  EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kWindowShownMs), 0)
+      << "10 no window, 11 not exit code 0, 12 vector 9 not restored, 13 exit chain not run, -1 never ended";
+}
+
+ChildProcess StartShow(const std::string& display, const std::string& trace, const std::string& from = "") {
+  std::vector<std::string> arguments = {UNCHAINED_BINARY, "--scale", "1"};
+  if (!from.empty()) arguments.insert(arguments.end(), {"--from", from});
+  arguments.insert(arguments.end(), {"--trace", trace, "PLAY"});
+  setenv("DISPLAY", display.c_str(), 1);
+  // F12 saves its pictures in the current directory.
+  ChildProcess child = ChildProcess::Exec(arguments, std::filesystem::path(trace).parent_path().string());
+  unsetenv("DISPLAY");
+  return child;
+}
+
+TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+
+  ChildProcess shown = StartShow(display.Name(), dir.Path("closed.jsonl"));
+  ASSERT_NE(WaitForWindow(display.Name(), kShownTitle, kWindowShownMs), 0u);
+  EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kEndMs), 0);
+  EXPECT_NE(ReadFile(dir.Path("closed.jsonl")).find("{\"end\":true,\"exit_code\":0,"), std::string::npos);
+
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ChildProcess stopped = StartShow(display.Name(), dir.Path("stopped.jsonl"));
+    ASSERT_NE(WaitForWindow(display.Name(), kShownTitle, kWindowShownMs), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(stopped.Signal(signal)) << "the show ended before the signal";
+    EXPECT_EQ(stopped.Wait(kEndMs), 128 + signal) << "an exit code of its own, not death by the signal";
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("stopped.jsonl"))) << "an interrupted run keeps no output";
+  }
+}
+
+TEST(Window, FromASceneShowsWhatAnUndisturbedRunShows) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  ChildProcess headless = ChildProcess::Exec({UNCHAINED_BINARY, "--headless", "--trace", dir.Path("full.jsonl"), "PLAY"});
+  ASSERT_EQ(headless.Wait(kWindowShownMs), 0);
+
+  ChildProcess seeking = StartShow(display.Name(), dir.Path("seek.jsonl"), "cube");
+  ASSERT_NE(WaitForWindow(display.Name(), "unchained - cube", kWindowShownMs), 0u);  // the title names the scene shown
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_EQ(CloseUntilEnded(display.Name(), kShownTitle, seeking, kEndMs), 0);
+
+  const std::vector<std::string> full = Lines(ReadFile(dir.Path("full.jsonl")));
+  const std::vector<std::string> seek = Lines(ReadFile(dir.Path("seek.jsonl")));
+  ASSERT_GT(seek.size(), 2u);
+  ASSERT_LT(seek.size(), full.size());
+  size_t cubeFrames = 0;
+  for (size_t i = 0; i + 1 < seek.size(); ++i) {
+    ASSERT_EQ(seek[i], full[i]) << "frame " << i;
+    if (seek[i].find("\"scene\":\"cube\"") != std::string::npos) ++cubeFrames;
+  }
+  EXPECT_GE(cubeFrames, 10u) << "the cube scene was watched in real time for a while";
+}
+
+// xdotool's key presses go through the X server's test extension, as a keyboard's would.
+int Xdotool(const std::string& display, const std::string& arguments) {
+  return std::system(("timeout 60 env DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  ChildProcess show = StartShow(display.Name(), dir.Path("esc.jsonl"), "cube");
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - cube", kWindowShownMs);
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // well into the scene (it turns about 18 times a second)
+  ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
+  // One press in five is replaced by the scene's own random command; six make it sure.
+  ASSERT_EQ(Xdotool(display.Name(), "key --delay 200 Escape Escape Escape Escape Escape Escape"), 0);
+  ASSERT_NE(WaitForWindow(display.Name(), kShownTitle, kEndMs, "unchained - cube"), 0u) << "the show went past the cube";
+  ASSERT_EQ(CloseUntilEnded(display.Name(), kShownTitle, show, kEndMs), 0);
+
+  // The cube's iterations: it stopped short of 300, and its last 64 faded down to black.
+  std::vector<std::string> dacs;
+  uint32_t last = 0;
+  for (const std::string& line : Lines(ReadFile(dir.Path("esc.jsonl")))) {
+    if (line.find("\"scene\":\"cube\"") == std::string::npos) continue;
+    const uint32_t iteration = static_cast<uint32_t>(std::stoul(line.substr(line.find("\"scene_frame\":") + 14)));
+    if (iteration == 0 || iteration == last) continue;
+    last = iteration;
+    dacs.push_back(line.substr(line.find("\"dac\":\"") + 7, 1536));
+  }
+  ASSERT_GT(last, 64u) << "the key came while the scene ran, not before it";
+  EXPECT_LT(last, 300u) << "Esc ended the scene early";
+  ASSERT_GE(dacs.size(), 64u);
+  EXPECT_EQ(dacs.back(), std::string(1536, '0'));
+  for (size_t i = dacs.size() - 63; i < dacs.size(); ++i) {
+    for (size_t c = 0; c < 1536; c += 2) {
+      ASSERT_LE(std::stoi(dacs[i].substr(c, 2), nullptr, 16), std::stoi(dacs[i - 1].substr(c, 2), nullptr, 16)) << i;
+    }
+  }
+}
+
+TEST(Window, TheClosingPageStaysUntilAKey) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  ChildProcess show = StartShow(display.Name(), dir.Path("page.jsonl"), "endscroll");
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - endscroll", kWindowShownMs);
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
+  // The scroller finishes the line that found Esc waiting, scrolls away and shows the page.
+  ASSERT_EQ(Xdotool(display.Name(), "key Escape"), 0);
+  ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", kEndMs), 0u) << "the closing page";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_FALSE(show.Ended()) << "the page stays until a key";
+  ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);
+  EXPECT_EQ(show.Wait(kEndMs), 0) << "a key dismisses the page";
+  EXPECT_NE(ReadFile(dir.Path("page.jsonl")).find("{\"end\":true,\"exit_code\":0,\"cursor_row\":18,\"cursor_col\":0,\"text_attr\":7}"),
+            std::string::npos);
+}
+
+TEST(Window, F12SavesTheFrameOnScreen) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  ChildProcess show = StartShow(display.Name(), dir.Path("f12.jsonl"), "wobble");
+  const unsigned long window = WaitForWindow(display.Name(), "unchained - wobble", kWindowShownMs);
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Xdotool(display.Name(), "windowfocus --sync " + std::to_string(window)), 0);
+  ASSERT_EQ(Xdotool(display.Name(), "key F12"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(CloseUntilEnded(display.Name(), kShownTitle, show, kEndMs), 0);
+  const std::string picture = CommandOutput("identify -format '%m %w %h %r' '" + dir.Path("unchained-0001.png") + "' 2>/dev/null");
+  EXPECT_EQ(picture.rfind("PNG 320 200 PseudoClass", 0), 0u) << picture;  // palette-indexed, at the mode's size
+}
+
+// Red above blue, again and again.
+void RedAboveBlueScene() {
+  InstallKeyboardFilter();
+  SetMode320x200();
+  for (;;) RedAboveBlueFrame();
+}
+
+// The colour of the window's pixel at (x, y), as "RRGGBB", from a capture of it.
+std::string WindowPixel(const std::string& display, unsigned long window, const std::string& capture, int x, int y) {
+  const std::string grab = "env DISPLAY=" + display + " import -window " + std::to_string(window) + " '" + capture + "'";
+  if (std::system(WithDeadline(grab, 60).c_str()) != 0) return "no capture";
+  const std::string pixel = CommandOutput("convert '" + capture + "' -format '%[hex:p{" + std::to_string(x) + "," +
+                                          std::to_string(y) + "}]' info:");
+  return pixel.substr(0, 6);
+}
+
+TEST(Window, AColourChangeInMidFrameShowsFromItsLineOn) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  ChildProcess shown([&display] {
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    if (!WindowAvailable()) return 10;
+    HostOptions options;
+    options.scale = 2;
+    std::string error;
+    VideoStartup();
+    return RunWindowed(options, RedAboveBlueScene, &error) == 0 ? 0 : 11;
+  });
+  const unsigned long window = WaitForWindow(display.Name(), kShownTitle, kWindowShownMs);
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The 656x497 window shows the 400 scan lines as 480 rows below a border of about 8.
+  const int blueFrom = 8 + kBlueFromLine * 480 / 400;
+  for (const int y : {2, 100, blueFrom - 10}) EXPECT_EQ(WindowPixel(display.Name(), window, dir.Path("w.png"), 328, y), "FF0000") << y;
+  for (const int y : {blueFrom + 10, 400, 494}) EXPECT_EQ(WindowPixel(display.Name(), window, dir.Path("w.png"), 328, y), "0000FF") << y;
+  EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kEndMs), 0) << "10 no window, 11 not exit code 0";
+}
+
+}  // namespace
