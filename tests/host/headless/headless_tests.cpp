@@ -48,11 +48,13 @@ Result RunUnchained(const ScratchDir& dir, const std::string& arguments) {
 
 TEST(Headless, GuardMessageAndExitCodes) {
   ScratchDir dir;
-  const Result bare = RunUnchained(dir, "");
-  EXPECT_EQ(bare.exitCode, 1);
-  EXPECT_EQ(bare.out, "Run RUN_ME for watching the demo..\n");
-  EXPECT_EQ(RunUnchained(dir, "play").exitCode, 1);
-  EXPECT_EQ(RunUnchained(dir, "--headless PLAYING").exitCode, 1);
+  // Refused: the guard's line and nothing else, not even the run's summary.
+  for (const char* arguments : {"", "play", "--headless PLAYING", "--headless --trace refused.jsonl"}) {
+    const Result refused = RunUnchained(dir, arguments);
+    EXPECT_EQ(refused.exitCode, 1) << arguments;
+    EXPECT_EQ(refused.out, "Run RUN_ME for watching the demo..\n") << arguments;
+    EXPECT_EQ(refused.err, "") << arguments;
+  }
   const Result show = RunUnchained(dir, "--headless PLAY and more");
   EXPECT_EQ(show.exitCode, 0);
   EXPECT_EQ(show.out, "");
