@@ -428,6 +428,7 @@ void ToggleFullscreen(SDL_Window* window) {
 
 struct MachineRun {
   int exitCode = 0;
+  bool refused = false;  // the show's own non-zero exit: the start guard's
   bool finishedOk = true;
   std::string error;
 };
@@ -441,6 +442,7 @@ void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host,
   config.host = &host;
   VideoStartup();
   run.exitCode = RunProgram(config, program);
+  run.refused = run.exitCode != 0;
   if (StopSignalExit() != 0) run.exitCode = StopSignalExit();
   host.ProgramEnded();
   mailbox.showEnded = true;
@@ -598,7 +600,8 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
   EventLoop(sdl, presenter, mailbox);
   machine.join();
   ReleaseStopSignals();
-  std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());
+  // A run the start guard refused has said all there is in the guard's line.
+  if (!run.refused) std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());
   if (!run.finishedOk) {
     *error = run.error;
     return 2;

@@ -90,6 +90,20 @@ TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
   }
 }
 
+TEST(Window, TheGuardsRefusalIsItsLineAlone) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  setenv("DISPLAY", display.Name().c_str(), 1);
+  ChildProcess refused = ChildProcess::Exec(
+      {"/bin/sh", "-c", "exec \"$0\" --scale 1 NOTPLAY >\"$1\" 2>\"$2\"", UNCHAINED_BINARY, dir.Path("out"), dir.Path("err")});
+  unsetenv("DISPLAY");
+  // The window shows the line on the text screen until it is closed, as it does the closing page.
+  EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, refused, kWindowShownMs), 1);
+  EXPECT_EQ(ReadFile(dir.Path("out")), "Run RUN_ME for watching the demo..\n");
+  EXPECT_EQ(ReadFile(dir.Path("err")), "");
+}
+
 TEST(Window, FromASceneShowsWhatAnUndisturbedRunShows) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
