@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -44,6 +45,9 @@ struct Case {
   Output output;
   int signal;
 };
+
+// Names the case in the test list.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 std::vector<std::string> OutputArguments(Output output, const std::string& folder) {
   switch (output) {
@@ -133,7 +137,9 @@ void ExpectWholeOutputs(Output output, const std::string& folder, const std::str
   switch (output) {
     case Output::FrameLog: {
       const std::string log = ReadFile(folder + "/show.jsonl");
-      EXPECT_EQ(Lines(log).back().rfind("{\"end\":true,\"exit_code\":0,", 0), 0u) << "the end line";
+      const std::vector<std::string> lines = Lines(log);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back().rfind("{\"end\":true,\"exit_code\":0,", 0), 0u) << "the end line";
       EXPECT_TRUE(log == ReadFile(undisturbed + "/frames.jsonl")) << "the frame log of an undisturbed run";
       break;
     }
