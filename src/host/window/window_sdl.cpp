@@ -433,7 +433,7 @@ struct MachineRun {
   std::string error;
 };
 
-// The machine's thread: the show, then its closing page until dismissed.
+// The machine's thread: the show, its outputs completed, then its closing page until dismissed.
 void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host, Mailbox& mailbox, MachineRun& run) {
   MachineConfig config;
   if (options.machine != nullptr) config.profile = options.machine;
@@ -442,13 +442,14 @@ void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host,
   config.host = &host;
   VideoStartup();
   run.exitCode = RunProgram(config, program);
-  run.refused = run.exitCode != 0;
-  if (StopSignalExit() != 0) run.exitCode = StopSignalExit();
+  run.refused = run.exitCode != 0 && StopSignalExit() == 0;
   host.ProgramEnded();
   mailbox.showEnded = true;
+  // The outputs are whole when the show ends, whatever ends its page; a run that a signal cut
+  // short writes none: what it made is discarded with the host.
+  if (StopSignalExit() == 0) run.finishedOk = host.Finish(run.exitCode, &run.error);
   while (!mailbox.dismissed && StopSignalExit() == 0) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
-  // An interrupted run writes no output: what it made is discarded with the host.
-  run.finishedOk = StopSignalExit() != 0 || host.Finish(run.exitCode, &run.error);
+  if (StopSignalExit() != 0) run.exitCode = StopSignalExit();
   {
     std::lock_guard<std::mutex> lock(mailbox.mutex);
     mailbox.machineFinished = true;
@@ -580,26 +581,17 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
 
 // The module's entry point (see window_module.cpp): RunWindowed's contract.
 extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
-  // Ours before SDL's: SDL installs its own only where a signal has none.
-  CatchStopSignals();
   SdlSession sdl;
-  if (!OpenWindow(options, sdl, error)) {
-    ReleaseStopSignals();
-    return 2;
-  }
+  if (!OpenWindow(options, sdl, error)) return 2;
   Mailbox mailbox;
   WindowPainter painter(options.nearestFilter);
   Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter);
   WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr);
-  if (!host.Open(error)) {
-    ReleaseStopSignals();
-    return 2;
-  }
+  if (!host.Open(error)) return 2;
   MachineRun run;
   std::thread machine([&] { RunMachine(options, program, host, mailbox, run); });
   EventLoop(sdl, presenter, mailbox);
   machine.join();
-  ReleaseStopSignals();
   // A run the start guard refused has said all there is in the guard's line.
   if (!run.refused) std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());
   if (!run.finishedOk) {
