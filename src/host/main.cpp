@@ -73,7 +73,6 @@ int RunHeadless(const HostOptions& options) {
   if (StopSignalExit() != 0) return StopSignalExit();  // interrupted: no output is kept
   if (!host.Finish(exitCode, &error)) return Fail(error);
   if (exitCode != 0) return exitCode;  // the start guard refused, and its line says all there is
-  if (!options.fromScene.empty()) std::fprintf(stderr, "unchained: --from needs the window; ran headless from the start\n");
   std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
                static_cast<unsigned long long>(host.Frames()), static_cast<double>(MachineNowNs()) / 1e9, wall.count());
   return exitCode;
@@ -114,6 +113,7 @@ int main(int argc, char** argv) {
     exitCode = RunHeadless(*options);
     if (exitCode == kHostErrorExit) return exitCode;
   }
-  if (exitCode == 0 && StopSignalExit() == 0) PrintClosingPage();
+  // A show cut short by --until leaves its screen as it was then: no closing page.
+  if (exitCode == 0 && StopSignalExit() == 0 && !options->until) PrintClosingPage();
   return StopSignalExit() != 0 ? StopSignalExit() : exitCode;
 }

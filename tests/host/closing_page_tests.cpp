@@ -170,10 +170,13 @@ TEST_P(ClosingPage, AStopSignalThereKeepsTheCompletedOutputsAndExitsWithItsCode)
   const std::string kept = dir.Path("kept");
   std::filesystem::create_directories(undisturbed);
   std::filesystem::create_directories(kept);
-  // The undisturbed run: its frame log, and its shots where the shots are compared.
+  // The undisturbed run: its frame log, and its shots where the shots are compared. The window
+  // starts watching at the end scroller, and its outputs with it.
+  std::vector<std::string> start = {UNCHAINED_BINARY, "--headless", "--keys", kShortShow};
+  if (c.host == Host::Window) start.insert(start.end(), {"--from", "endscroll"});
+  start.insert(start.end(), {"--trace", undisturbed + "/frames.jsonl"});
   const std::vector<std::string> reference =
-      Command({UNCHAINED_BINARY, "--headless", "--keys", kShortShow, "--trace", undisturbed + "/frames.jsonl"},
-              c.output == Output::Shots ? OutputArguments(c.output, undisturbed) : std::vector<std::string>{});
+      Command(start, c.output == Output::Shots ? OutputArguments(c.output, undisturbed) : std::vector<std::string>{});
   ASSERT_EQ(ChildProcess::Exec(reference).Wait(kPageUpMs), 0);
 
   std::optional<VirtualDisplay> display;

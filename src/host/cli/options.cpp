@@ -47,6 +47,31 @@ bool AddShot(HostOptions* options, std::string_view value, std::string* error) {
   return true;
 }
 
+// A whole enlargement, 1 to 8: "N" as --scale and --shot-scale take it, into *factor.
+bool SetFactor(int* factor, std::string_view option, std::string_view value, std::string* error) {
+  const bool digit = value.size() == 1 && value[0] >= '1' && value[0] <= '8';
+  if (!digit) return Fail(error, "bad " + std::string(option) + " \"" + std::string(value) + "\": expected 1 to 8");
+  *factor = value[0] - '0';
+  return true;
+}
+
+bool SetShotScale(HostOptions* options, std::string_view value, std::string* error) {
+  return SetFactor(&options->shotScale, "--shot-scale", value, error);
+}
+
+bool SetUntil(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->until) return Fail(error, "--until given twice");
+  std::string reason;
+  std::optional<When> when = ParseWhen(value, &reason);
+  if (!when) return Fail(error, "bad --until \"" + std::string(value) + "\": " + reason);
+  if (when->kind == When::Kind::BeforeStart) {
+    return Fail(error, "bad --until \"" + std::string(value) + "\": no frame is shown before the start");
+  }
+  options->until = std::move(*when);
+  options->untilText = std::string(value);
+  return true;
+}
+
 bool SetKeys(HostOptions* options, std::string_view value, std::string* error) {
   if (!options->keys.empty()) return Fail(error, "--keys given twice");
   std::optional<std::vector<KeyScriptEntry>> keys = ParseKeyScript(value, error);
@@ -100,10 +125,7 @@ bool SetMachine(HostOptions* options, std::string_view value, std::string* error
 }
 
 bool SetScale(HostOptions* options, std::string_view value, std::string* error) {
-  const bool digit = value.size() == 1 && value[0] >= '1' && value[0] <= '8';
-  if (!digit) return Fail(error, "bad --scale \"" + std::string(value) + "\": expected 1 to 8");
-  options->scale = value[0] - '0';
-  return true;
+  return SetFactor(&options->scale, "--scale", value, error);
 }
 
 bool SetFilter(HostOptions* options, std::string_view value, std::string* error) {
@@ -133,6 +155,8 @@ constexpr OptionRow Options[] = {
     {"--trace", "FILE", "write the frame log (JSON lines) to FILE", nullptr, SetTrace},
     {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) at its own frame rate", nullptr, SetVideo},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
+    {"--shot-scale", "N", "shots enlarged N times, 1 to 8 (default 1)", nullptr, SetShotScale},
+    {"--until", "WHEN", "end the run with the frame shown at WHEN, its outputs complete", nullptr, SetUntil},
     {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
     {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
     {"--machine", "PROFILE", "the emulated PC's speed profile", nullptr, SetMachine},
@@ -140,7 +164,7 @@ constexpr OptionRow Options[] = {
     {"--scale", "N", "window size: the picture at N x 320 by N x 240, 1 to 8 (default 3)", nullptr, SetScale},
     {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
     {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
-    {"--from", "SCENE", "run headless up to that scene, then watch from there", nullptr, SetFrom},
+    {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it", nullptr, SetFrom},
     {"--help", "", "show this help and exit", &HostOptions::help, nullptr},
     {"--version", "", "show the version and exit", &HostOptions::version, nullptr},
 };

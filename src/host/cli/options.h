@@ -24,6 +24,9 @@ struct HostOptions {
   std::string tracePath;  // empty: no frame log
   std::string videoPath;  // empty: no video
   std::vector<ShotRequest> shots;
+  int shotScale = 1;                  // shots enlarged by this whole factor
+  std::optional<When> until;          // the run ends with the frame a shot at until would take
+  std::string untilText;              // until as given
   std::vector<KeyScriptEntry> keys;
   bool timeOfDayGiven = false;
   uint32_t timeOfDayCs = 0;                 // hundredths since midnight
@@ -33,7 +36,7 @@ struct HostOptions {
   int scale = 3;                 // the 4:3 picture at 960x720 for scale 3
   bool fullscreen = false;
   bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
-  std::string fromScene;         // empty: from the start
+  std::string fromScene;         // empty: from the start; the outputs begin there too
   std::string commandTail;
 };
 

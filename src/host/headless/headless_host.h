@@ -1,5 +1,6 @@
 // The headless host: runs the show on virtual time as fast as the machine allows and
-// records what the VGA showed (frame log, PNG shots). Same options, same bytes out.
+// records what the VGA showed (frame log, PNG shots, video) from the --from scene to the
+// --until moment, or the whole run. Same options, same bytes out.
 #pragma once
 
 #include <memory>
@@ -29,7 +30,7 @@ class HeadlessHost : public MachineHost {
   bool WantsColours() const override { return !options.videoPath.empty(); }
   // For the frame log's picture hashes and for shots.
   bool WantsImage(const Frame& frame) const override {
-    return log != nullptr || schedule.AnyShotOf(frame.number, frame.timeNs);
+    return !endedAtUntil && (log != nullptr || schedule.AnyShotOf(frame.number, frame.timeNs));
   }
   // After the program ended: writes the end of the log and reports moments never reached.
   bool Finish(int exitCode, std::string* error);
@@ -39,6 +40,7 @@ class HeadlessHost : public MachineHost {
 
  private:
   void Fail(const std::string& message);
+  void EndAtUntil(bool kept);
   bool WriteShots(std::string* error) const;
 
   // Shots are kept until the run has succeeded, so a failed run leaves no file.
@@ -58,6 +60,9 @@ class HeadlessHost : public MachineHost {
   std::unique_ptr<VideoWriter> video;
   PictureRect videoPlace;
   bool videoStarted = false;
+  uint64_t videoStartNs = 0;  // the video's time 0: power-on, or the first frame kept from --from
+  bool endedAtUntil = false;  // the frames after it are not the run's
+  ConsoleState untilConsole;
   std::vector<Shot> takenShots;
   ProgressBar progress{0};
   bool wantsPixels = false;

@@ -66,6 +66,7 @@ struct Screenshot {
   std::vector<uint8_t> image;
   int width = 0;
   int height = 0;
+  int scale = 1;  // --shot-scale
   uint8_t dac[768] = {};
 };
 
@@ -269,7 +270,8 @@ class WindowHost : public HeadlessHost {
   // them to the window's thread.
   WindowHost(const HostOptions& hostOptions, Mailbox& box, WindowPainter& windowPainter, Presenter* shows)
       : HeadlessHost(hostOptions), mailbox(box), painter(windowPainter), presenter(shows),
-        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene) {}
+        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene),
+        shotScale(hostOptions.shotScale) {}
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
@@ -367,6 +369,7 @@ class WindowHost : public HeadlessHost {
     Screenshot& shot = mailbox.screenshot.emplace();
     shot.width = frame.imageWidth;
     shot.height = frame.imageHeight;
+    shot.scale = shotScale;
     shot.image.assign(frame.image, frame.image + static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
     std::copy(std::begin(frame.dac), std::end(frame.dac), shot.dac);
     mailbox.screenshotWanted = false;
@@ -391,6 +394,7 @@ class WindowHost : public HeadlessHost {
   bool behind = false;       // the last frame that changed was not drawn
   bool windowStuck = false;  // the window's thread did not show a frame in time
   std::string fromScene;
+  int shotScale = 1;
   bool based = false;
   uint64_t wallBase = 0;
   uint64_t virtualBase = 0;
@@ -405,7 +409,7 @@ void SaveScreenshot(const Screenshot& p) {
     std::snprintf(name, sizeof name, "unchained-%04d.png", n);
     if (std::filesystem::exists(name)) continue;
     std::string error;
-    if (WritePalettePng(name, p.width, p.height, p.image.data(), p.dac, &error)) {
+    if (WritePalettePng(name, p.width, p.height, p.image.data(), p.dac, &error, p.scale)) {
       std::printf("%s\n", name);
     } else {
       std::fprintf(stderr, "unchained: %s\n", error.c_str());

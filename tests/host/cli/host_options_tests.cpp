@@ -29,6 +29,8 @@ TEST(HostOptionsTest, NothingGivenMeansDefaults) {
   EXPECT_FALSE(options.version);
   EXPECT_EQ(options.tracePath, "");
   EXPECT_TRUE(options.shots.empty());
+  EXPECT_EQ(options.shotScale, 1);
+  EXPECT_FALSE(options.until.has_value());
   EXPECT_TRUE(options.keys.empty());
   EXPECT_FALSE(options.timeOfDayGiven);
   EXPECT_EQ(options.machine, nullptr);
@@ -76,6 +78,8 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     add("--keys", "esc@cube+2s,A@1s~0.5");
     add("--time-of-day", "12:34:56.78");
     add("--machine", "sx-16");
+    add("--until", "water+1.5s");
+    add("--shot-scale", "4");
     words.insert(words.end(), {"--headless", "--help", "--version", "WORD"});
     const HostOptions options = ParseOk(words);
     EXPECT_EQ(options.tracePath, dir.Path("trace.jsonl"));
@@ -92,6 +96,12 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     EXPECT_TRUE(options.timeOfDayGiven);
     EXPECT_EQ(options.timeOfDayCs, ((12u * 60 + 34) * 60 + 56) * 100 + 78);
     EXPECT_EQ(options.machine, FindMachineProfile("sx-16"));
+    ASSERT_TRUE(options.until.has_value());
+    EXPECT_EQ(options.until->kind, When::Kind::SceneTime);
+    EXPECT_EQ(options.until->scene, "water");
+    EXPECT_EQ(options.until->ns, 1'500'000'000u);
+    EXPECT_EQ(options.untilText, "water+1.5s");
+    EXPECT_EQ(options.shotScale, 4);
     EXPECT_TRUE(options.headless);
     EXPECT_TRUE(options.help);
     EXPECT_TRUE(options.version);
@@ -201,7 +211,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAndOneLinePerOption) {
     EXPECT_TRUE(line.starts_with("  --")) << line;
     options.push_back(line.substr(2, line.find(' ', 2) - 2));
   }
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--shot", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
                                                "--scale", "--fullscreen", "--filter", "--from", "--help", "--version"}));
   EXPECT_TRUE(help.ends_with("\n"));
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
