@@ -63,9 +63,9 @@ def Page(help_text, version_line):
         raise ValueError(f"the help does not open with a usage line: {lines[0]!r}")
     program, arguments = usage.groups()
     blocks = list(Blocks(lines[1:]))
-    description = " ".join(blocks[0])
-    if blocks[0][0].endswith(":"):
+    if not blocks or blocks[0][0].endswith(":"):
         raise ValueError("the help has no paragraph before its sections")
+    description = " ".join(blocks[0])
     summary = description.split(". ")[0].rstrip(".")
     out = [
         f'.TH {program.upper()} 6 "" "{Escaped(version_line)}" "Games"',
