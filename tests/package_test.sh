@@ -62,13 +62,14 @@ grep -q '"scene":"endscroll"' "$scratch/show.jsonl" || fail "the show did not re
 tail -n 1 "$scratch/show.jsonl" | grep -q '^{"end":true,"exit_code":0,' || fail "the show did not end with exit code 0"
 
 # The video module loads from the unpacked tree: the video is opened before the show's first
-# frame, and a show that halts at once still leaves it complete.
+# frame, so a show that halts at once still leaves its file (without the module: exit 2, no file).
 status=0
 timeout 300 "$program" --headless --video "$scratch/halted.mkv" NOT-THE-WORD >/dev/null 2>"$scratch/video.log" || status=$?
 [ "$status" -eq 1 ] || { cat "$scratch/video.log" >&2; fail "the video run ended with $status, not the show's 1"; }
 [ -s "$scratch/halted.mkv" ] || fail "the video run wrote no video"
 
-# The window module loads from the unpacked tree: the window opens on a virtual display.
+# The window module loads from the unpacked tree: the desktop entry's command opens its window
+# on a virtual display, and SIGTERM ends it.
 exec 3>"$scratch/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
 xvfb=$!
@@ -89,6 +90,8 @@ window=$!
 window_loaded() { grep -qF "$root/usr/lib/unchained/unchained_window.so" "/proc/$window/maps" 2>/dev/null; }
 wait_for 60 window_loaded || { cat "$scratch/window.log" >&2; fail "the window module was not loaded"; }
 kill -TERM $window
+window_ended() { ! kill -0 $window 2>/dev/null || grep -q '^State:.*zombie' "/proc/$window/status" 2>/dev/null; }
+wait_for 30 window_ended || fail "the window did not end on SIGTERM"
 status=0
 wait $window || status=$?
 [ "$status" -eq 143 ] || { cat "$scratch/window.log" >&2; fail "the window ended with $status, not SIGTERM's 143"; }
