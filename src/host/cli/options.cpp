@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "host/common/output_file.h"
+#include "shell/start_guard.h"
 
 namespace {
 
@@ -254,6 +256,61 @@ std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::stri
   return options;
 }
 
+struct HelpRow {
+  std::string_view term;
+  std::string_view text;
+};
+
+constexpr HelpRow KeyScriptRows[] = {
+    {"KEY@WHEN", "press and release KEY at the moment WHEN"},
+    {"KEY@WHEN~SECONDS", "hold KEY down that long from WHEN"},
+    {"esc, enter, space, tab", "those keys, as KEY"},
+    {"a to z, A to Z", "a letter (upper case adds Shift)"},
+    {"0 to 9, *, +, -, .", "a digit or one of those signs"},
+};
+
+constexpr HelpRow MomentRows[] = {
+    {"0", "before the program starts (typed ahead)"},
+    {"12.5s", "virtual seconds since power-on"},
+    {"f1234", "that display frame"},
+    {"SCENE+2.5s", "seconds after that scene started"},
+    {"SCENE#10", "just before that scene's frame-loop iteration 10"},
+};
+
+constexpr HelpRow WindowKeyRows[] = {
+    {"Esc", "the show's key: it ends the running scene (other keys reach the show too)"},
+    {"F11, Alt+Enter", "toggle fullscreen"},
+    {"F12", "save the frame on screen as unchained-NNNN.png in the current folder"},
+};
+
+constexpr HelpRow ExitStatusRows[] = {
+    {"0", "the show ran to its end, or its window was closed"},
+    {"1", "WORD was not the launch word"},
+    {"2", "a bad option or key script (one line on stderr, no file written)"},
+    {"129, 130, 143", "stopped by SIGHUP, SIGINT or SIGTERM (during the show no output file is kept)"},
+};
+
+// One row of the help: the term, then its text from the 28th column (or after two spaces).
+void AppendHelpRow(std::string* help, std::string_view term, std::string_view text) {
+  std::string left = "  ";
+  left.append(term);
+  left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
+  help->append(left).append(text).append("\n");
+}
+
+void AppendHelpRows(std::string* help, std::span<const HelpRow> rows) {
+  for (const HelpRow& row : rows) AppendHelpRow(help, row.term, row.text);
+}
+
+std::string SceneNameList() {
+  std::string list;
+  for (const std::string_view name : SceneNames) {
+    if (!list.empty()) list += ", ";
+    list += name;
+  }
+  return list;
+}
+
 }  // namespace
 
 std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error) {
@@ -264,13 +321,26 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
 
 std::string HostHelpText(const std::string& program) {
   std::string text = "usage: " + program + " [OPTION]... WORD [ARGUMENT]...\n";
+  text += "A 1990s VGA demo show on an emulated PC. It plays in a window where there is a display,\n";
+  text += "else headless on virtual time. The options come before WORD; WORD and the words after it\n";
+  text += "are the show's command line, and the show plays only when WORD is its launch word, " +
+          std::string(LaunchWord) + ".\n";
+  text += "\nOptions:\n";
   for (const OptionRow& row : Options) {
-    std::string left = "  ";
-    left.append(row.name);
-    if (!row.valueName.empty()) left.append(" ").append(row.valueName);
-    left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
-    text.append(left).append(row.help).append("\n");
+    std::string term(row.name);
+    if (!row.valueName.empty()) term.append(" ").append(row.valueName);
+    AppendHelpRow(&text, term, row.help);
   }
+  text += "\nKey scripts:\nSCRIPT is KEY@WHEN entries, comma-separated, such as esc@2.5s,A@cube+1s~0.5.\n";
+  AppendHelpRows(&text, KeyScriptRows);
+  text += "\nMoments:\nWHEN, in key scripts, --shot and --until, is one of these; a shot is the first frame completed after it.\n";
+  AppendHelpRows(&text, MomentRows);
+  AppendHelpRow(&text, "SCENE", "one of " + SceneNameList() + " (also for --from)");
+  text += "\nKeys in the window:\n";
+  AppendHelpRows(&text, WindowKeyRows);
+  text += "When the show ends its closing page stays until a key is pressed or the window is closed.\n";
+  text += "\nExit status:\n";
+  AppendHelpRows(&text, ExitStatusRows);
   return text;
 }
 

@@ -44,7 +44,9 @@ struct HostOptions {
 // writability up front. On failure error is one line naming the problem.
 std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error);
 
-// The --help text: a usage line and one line per option.
+// The --help text, which the manual page is made from: a usage line and a paragraph, then
+// sections, each a title line ending in a colon, rows of a term and its text from the 28th
+// column (or after two spaces), and lines of plain text.
 std::string HostHelpText(const std::string& program);
 // The --version line.
 std::string HostVersionText();
