@@ -311,15 +311,6 @@ void AppendHelpRows(std::string* help, std::span<const HelpRow> rows) {
   for (const HelpRow& row : rows) AppendHelpRow(help, row.term, row.text);
 }
 
-std::string SceneNameList() {
-  std::string list;
-  for (const std::string_view name : SceneNames) {
-    if (!list.empty()) list += ", ";
-    list += name;
-  }
-  return list;
-}
-
 }  // namespace
 
 std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error) {
@@ -344,7 +335,7 @@ std::string HostHelpText(const std::string& program) {
   AppendHelpRows(&text, KeyScriptRows);
   text += "\nMoments:\nWHEN, in key scripts, --shot and --until, is one of these; a shot is the first frame completed after it.\n";
   AppendHelpRows(&text, MomentRows);
-  AppendHelpRow(&text, "SCENE", "one of " + SceneNameList() + " (also for --from)");
+  AppendHelpRow(&text, "SCENE", "one of " + SceneNameList(", ") + " (also for --from)");
   text += "\nKeys in the window:\n";
   AppendHelpRows(&text, WindowKeyRows);
   text += "When the show ends its closing page stays until a key is pressed or the window is closed.\n";

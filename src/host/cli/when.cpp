@@ -23,15 +23,6 @@ std::optional<uint64_t> ParseUnsigned(std::string_view text, uint64_t max) {
   return value;
 }
 
-std::string SceneList() {
-  std::string list;
-  for (const std::string_view name : SceneNames) {
-    if (!list.empty()) list += ' ';
-    list += name;
-  }
-  return list;
-}
-
 std::optional<When> Fail(std::string* error, std::string message) {
   *error = std::move(message);
   return std::nullopt;
@@ -50,7 +41,7 @@ std::optional<When> ParseSceneWhen(std::string_view text, size_t at, std::string
   const std::string_view scene = text.substr(0, at);
   const std::string_view rest = text.substr(at + 1);
   if (!IsSceneName(scene)) {
-    return Fail(error, "unknown scene \"" + std::string(scene) + "\" (scenes: " + SceneList() + ")");
+    return Fail(error, "unknown scene \"" + std::string(scene) + "\" (scenes: " + SceneNameList(" ") + ")");
   }
   When when;
   when.scene = std::string(scene);
@@ -75,6 +66,15 @@ std::optional<When> ParseSceneWhen(std::string_view text, size_t at, std::string
 
 bool IsSceneName(std::string_view name) {
   return std::find(SceneNames.begin(), SceneNames.end(), name) != SceneNames.end();
+}
+
+std::string SceneNameList(std::string_view separator) {
+  std::string list;
+  for (const std::string_view name : SceneNames) {
+    if (!list.empty()) list += separator;
+    list += name;
+  }
+  return list;
 }
 
 std::optional<uint64_t> ParseSecondsNs(std::string_view text, std::string* error) {

@@ -26,6 +26,8 @@ struct When {
 };
 
 bool IsSceneName(std::string_view name);
+// The scene names in order, separator between each two.
+std::string SceneNameList(std::string_view separator);
 
 // Decimal seconds with up to 9 fractional digits ("2", "2.5", "0.000000001"), exactly,
 // in nanoseconds. On failure error says what is wrong with text.
