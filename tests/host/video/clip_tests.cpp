@@ -309,4 +309,34 @@ TEST(ClipWriter, AFadeKeepsEachFramesOwnDacColours) {
   }
 }
 
+// The whole show as a GIF, as a user makes it: at the size most of its frames have, and as
+// long as the show to a frame.
+TEST(Clip, TheWholeShowAsAGifKeepsTheShowsClock) {
+  ScratchDir dir;
+  const std::string summary = CommandOutput("cd '" + dir.Path("") + "' && '" UNCHAINED_BINARY
+                                            "' --headless --video show.gif --trace show.jsonl PLAY 2>&1");
+  const size_t virtualAt = summary.find(" s virtual");
+  ASSERT_NE(virtualAt, std::string::npos) << summary;
+  const double endS = std::stod(summary.substr(summary.rfind(' ', virtualAt - 1) + 1));
+  const double firstS = std::stod(LogField(Lines(ReadFile(dir.Path("show.jsonl"))).front(), "t_us")) / 1e6;
+  const std::string stream = CommandOutput("ffprobe -v error -show_entries stream=width,height -of csv=p=0 '" +
+                                           dir.Path("show.gif") + "'");
+  EXPECT_EQ(stream, "320,200\n");
+  std::istringstream packets(CommandOutput("ffprobe -v error -show_entries packet=duration_time -of csv=p=0 '" +
+                                           dir.Path("show.gif") + "'"));
+  double lengthS = 0;
+  int frames = 0;
+  for (double d = 0; packets >> d; ++frames) lengthS += d;
+  EXPECT_GT(frames, 5000);
+  EXPECT_NEAR(lengthS, endS - firstS, kShowFrameNs / 1e9);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"show.gif", "show.jsonl"}));
+}
+
+// Only the WebP module binds libwebp, loaded when a WebP is written.
+TEST(Clip, LibwebpIsInItsModuleNotInTheProgram) {
+  const std::string needed = CommandOutput("readelf -d '" UNCHAINED_BINARY "'");
+  ASSERT_NE(needed.find("NEEDED"), std::string::npos) << "readelf reads the program";
+  EXPECT_EQ(needed.find("webp"), std::string::npos) << needed;
+}
+
 }  // namespace
