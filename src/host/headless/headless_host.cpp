@@ -86,8 +86,10 @@ void HeadlessHost::OnFrame(const Frame& frame) {
     std::memcpy(shot.dac, frame.dac, sizeof shot.dac);
   }
   if (video != nullptr) AddVideoFrame(frame);
-  std::string clipError;
-  if (clip != nullptr && !clip->Add(frame, &clipError)) Fail(clipError);
+  if (clip != nullptr) {
+    std::string error;
+    if (!clip->Add(frame, &error)) Fail(error);
+  }
   progress.Update(frame.timeNs, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                           std::chrono::steady_clock::now().time_since_epoch())
                                                           .count()));
