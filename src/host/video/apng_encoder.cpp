@@ -70,23 +70,18 @@ bool ApngEncoder::Add(const ClipPicture& picture, const ClipPicture* before, con
   control.push_back(0);  // replace what it covers
   PutChunk("fcTL", control);
 
-  // Each row with filter Up, which suits pictures whose rows repeat.
+  // Each row unfiltered (filter byte 0): on the show's flat colours deflate packs that smaller
+  // than the predicting filters.
   const size_t rowBytes = 1 + 3 * static_cast<size_t>(rect.width);
   rows.assign(rowBytes * rect.height, 0);
   for (int y = 0; y < rect.height; ++y) {
     uint8_t* row = &rows[y * rowBytes];
-    row[0] = 2;
     for (int x = 0; x < rect.width; ++x) {
       const uint32_t colour = picture.Colour(rect.x + x, rect.y + y);
       row[1 + 3 * x] = static_cast<uint8_t>(colour >> 16);
       row[2 + 3 * x] = static_cast<uint8_t>(colour >> 8);
       row[3 + 3 * x] = static_cast<uint8_t>(colour);
     }
-  }
-  for (int y = rect.height - 1; y > 0; --y) {
-    uint8_t* row = &rows[y * rowBytes];
-    const uint8_t* above = row - rowBytes;
-    for (size_t i = 1; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] - above[i]);
   }
   uLongf size = compressBound(static_cast<uLong>(rows.size()));
   packed.resize(frames == 0 ? size : size + 4);

@@ -36,10 +36,6 @@ bool ClipWriter::Open(const std::string& path, PictureSize picture, int clipScal
 }
 
 bool ClipWriter::Start(const Frame& frame, std::string* error) {
-  if (frame.image == nullptr || frame.imageWidth <= 0 || frame.imageHeight <= 0) {
-    *error = "cannot write " + file.Path() + ": the first frame has no picture";
-    return false;
-  }
   if (size.width == 0) size = {frame.imageWidth * scale, frame.imageHeight * scale};
   if (!encoder->Open(file.Stream(), size.width, size.height, error)) {
     *error = "cannot write " + file.Path() + ": " + *error;
@@ -52,6 +48,10 @@ bool ClipWriter::Start(const Frame& frame, std::string* error) {
 }
 
 bool ClipWriter::Add(const Frame& frame, std::string* error) {
+  if (frame.image == nullptr || frame.imageWidth <= 0 || frame.imageHeight <= 0) {
+    *error = "cannot write " + file.Path() + ": frame " + std::to_string(frame.number) + " has no picture";
+    return false;
+  }
   if (!started) return Start(frame, error);
   ClipPictureOf(frame, pending.width, pending.height, &incoming);
   if (incoming == pending) return true;
