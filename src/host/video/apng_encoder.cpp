@@ -46,7 +46,7 @@ bool ApngEncoder::Open(std::FILE* file, int width, int height, std::string*) {
   std::vector<uint8_t> header;
   Append32(&header, static_cast<uint32_t>(width));
   Append32(&header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, adaptive filters, not interlaced
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filters, not interlaced
   PutChunk("IHDR", header);
   animationControlAt = std::ftell(out);
   PutAnimationControl(0);
@@ -67,20 +67,22 @@ bool ApngEncoder::Add(const ClipPicture& picture, const ClipPicture* before, con
   Append16(&control, duration);
   Append16(&control, kTicksPerSecond);
   control.push_back(0);  // leave the frame in place
-  control.push_back(0);  // replace what it covers
+  control.push_back(before == nullptr ? 0 : 1);  // over the frame before: transparent pixels keep it
   PutChunk("fcTL", control);
 
   // Each row unfiltered (filter byte 0): on the show's flat colours deflate packs that smaller
   // than the predicting filters.
-  const size_t rowBytes = 1 + 3 * static_cast<size_t>(rect.width);
+  const size_t rowBytes = 1 + 4 * static_cast<size_t>(rect.width);
   rows.assign(rowBytes * rect.height, 0);
   for (int y = 0; y < rect.height; ++y) {
     uint8_t* row = &rows[y * rowBytes];
     for (int x = 0; x < rect.width; ++x) {
       const uint32_t colour = picture.Colour(rect.x + x, rect.y + y);
-      row[1 + 3 * x] = static_cast<uint8_t>(colour >> 16);
-      row[2 + 3 * x] = static_cast<uint8_t>(colour >> 8);
-      row[3 + 3 * x] = static_cast<uint8_t>(colour);
+      if (before != nullptr && before->Colour(rect.x + x, rect.y + y) == colour) continue;
+      row[1 + 4 * x] = static_cast<uint8_t>(colour >> 16);
+      row[2 + 4 * x] = static_cast<uint8_t>(colour >> 8);
+      row[3 + 4 * x] = static_cast<uint8_t>(colour);
+      row[4 + 4 * x] = 0xFF;
     }
   }
   uLongf size = compressBound(static_cast<uLong>(rows.size()));

@@ -1,5 +1,6 @@
-// Animated PNG in 8-bit RGB (one palette could not follow the DAC from frame to frame): each
-// frame only the rectangle that changed, drawn over the frame before, delays in milliseconds.
+// Animated PNG in 8-bit RGBA (one palette could not follow the DAC from frame to frame): each
+// frame only the rectangle that changed, its pixels that kept their colour transparent over
+// the frame before, delays in milliseconds.
 #pragma once
 
 #include <cstdint>
