@@ -76,40 +76,26 @@ int RunHeadless(const HostOptions& options) {
   const RunAhead ahead = clip || progress ? LookAhead(options) : RunAhead{};
   if (progress) host.ShowProgress(ahead.lengthNs);
   if (clip) host.SetClipPictureSize(ahead.mostShown);
-  // Caught from before the outputs open to after they are done, so that no signal leaves a
-  // temporary file behind.
-  CatchStopSignals();
-  if (!host.Open(&error)) {
-    ReleaseStopSignals();
-    return Fail(error);
-  }
+  if (!host.Open(&error)) return Fail(error);
   const MachineConfig config = ConfigFor(options, &host);
   const auto wallStart = std::chrono::steady_clock::now();
   const int exitCode = RunProgram(config, ShowMain);
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
-  if (StopSignalExit() != 0) {  // interrupted: no output is kept
-    ReleaseStopSignals();
-    return StopSignalExit();
-  }
-  const bool finished = host.Finish(exitCode, &error);
-  ReleaseStopSignals();
-  if (!finished) return Fail(error);
-  if (StopSignalExit() != 0) return StopSignalExit();  // came while the outputs were completed
-  if (!options.fromScene.empty()) std::fprintf(stderr, "unchained: --from needs the window; ran headless from the start\n");
+  if (StopSignalExit() != 0) return StopSignalExit();  // interrupted: no output is kept
+  if (!host.Finish(exitCode, &error)) return Fail(error);
+  if (exitCode != 0) return exitCode;  // the start guard refused, and its line says all there is
   std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
                static_cast<unsigned long long>(host.Frames()), static_cast<double>(MachineNowNs()) / 1e9, wall.count());
   return exitCode;
 }
 
-// On a terminal, the show's closing page is left there too, as DOS would leave it. The
-// exit code: the program's, or that of a stop signal that cut the page short.
-int PrintClosingPage(int exitCode) {
+// On a terminal, the show's closing page is left there too, as DOS would leave it.
+void PrintClosingPage() {
   const TextScreen screen = MachineTextScreen();
-  if (exitCode != 0 || !screen.textMode || !screen.modeWasSet || !isatty(STDOUT_FILENO)) return exitCode;
+  if (!screen.textMode || !screen.modeWasSet || !isatty(STDOUT_FILENO)) return;
   const ConsoleState console = MachineConsoleState();
   std::fflush(stdout);
   PrintTerminalPage(TerminalPage(screen, console.cursorRow, console.cursorColumn), STDOUT_FILENO);
-  return StopSignalExit() != 0 ? StopSignalExit() : exitCode;
 }
 
 }  // namespace
@@ -126,6 +112,10 @@ int main(int argc, char** argv) {
     std::fputs(HostVersionText().c_str(), stdout);
     return 0;
   }
+  // Caught from before the outputs open to the end, so that a signal during the show leaves no
+  // file, and one at the closing page, after the outputs were completed, still exits with its
+  // code. Ours before SDL's: SDL installs its own only where a signal has none.
+  CatchStopSignals();
   int exitCode = 0;
   if (!options->headless && WindowAvailable()) {
     exitCode = RunWindowed(*options, ShowMain, &error);
@@ -134,5 +124,7 @@ int main(int argc, char** argv) {
     exitCode = RunHeadless(*options);
     if (exitCode == kHostErrorExit) return exitCode;
   }
-  return PrintClosingPage(exitCode);
+  // A show cut short by --until leaves its screen as it was then: no closing page.
+  if (exitCode == 0 && StopSignalExit() == 0 && !options->until) PrintClosingPage();
+  return StopSignalExit() != 0 ? StopSignalExit() : exitCode;
 }

@@ -25,6 +25,8 @@ struct KeyboardState {
   uint8_t data = 0;
   bool outputFull = false;
   uint8_t control = 0;
+  KeyboardDelivered delivered;
+  bool prefixDelivered = false;  // the last byte delivered was 0xE0
 };
 KeyboardState keyboard;
 
@@ -40,6 +42,16 @@ void Send(uint64_t timeNs, uint8_t code) {
 void SendKey(uint64_t timeNs, ScanCode key, bool release) {
   if (key.extended) Send(timeNs, 0xE0);
   Send(timeNs, static_cast<uint8_t>(key.code | (release ? 0x80 : 0x00)));
+}
+
+void NoteDelivered(uint8_t code) {
+  ++keyboard.delivered.bytes;
+  if (code == 0xE0) {
+    keyboard.prefixDelivered = true;
+    return;
+  }
+  keyboard.delivered.down[(code & 0x7F) | (keyboard.prefixDelivered ? 0x80 : 0x00)] = (code & 0x80) == 0;
+  keyboard.prefixDelivered = false;
 }
 
 }  // namespace
@@ -82,7 +94,10 @@ bool KeyboardDeliverDue(uint64_t nowNs) {
   if (KeyboardNextByteNs() > nowNs) return false;
   keyboard.data = keyboard.pending.front().code;
   keyboard.pending.erase(keyboard.pending.begin());
+  NoteDelivered(keyboard.data);
   keyboard.outputFull = true;
   InterruptRaise(1);
   return true;
 }
+
+KeyboardDelivered KeyboardDeliveredState() { return keyboard.delivered; }

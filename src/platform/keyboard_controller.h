@@ -6,6 +6,7 @@
 // one was read and its interrupt ended with an EOI at the interrupt controller.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 struct ScanCode {
@@ -30,3 +31,11 @@ void KeyboardWriteControl(uint8_t value);
 uint64_t KeyboardNextByteNs();
 // Delivers the next byte if it is due and the interrupt can be taken; true if it was.
 bool KeyboardDeliverDue(uint64_t nowNs);
+
+// What the keyboard has delivered at port 0x60 since reset: how many bytes, and the keys
+// whose last code delivered was a make (index: make code, plus 0x80 for the 0xE0 keys).
+struct KeyboardDelivered {
+  uint64_t bytes = 0;
+  std::bitset<256> down;
+};
+KeyboardDelivered KeyboardDeliveredState();

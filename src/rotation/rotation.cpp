@@ -56,7 +56,7 @@ void RotateZ(int count, Point3* points) {
   }
 }
 
-void RotateZYX(int count, Point3* points, int angleX, int angleY, int angleZ) {
+void RotateZYX(int count, Point3* points, int angleZ, int angleY, int angleX) {
   SetRotationAngle(angleZ);
   RotateZ(count, points);
   SetRotationAngle(angleY);

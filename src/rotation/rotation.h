@@ -28,5 +28,5 @@ void RotateX(int count, Point3* points);
 void RotateY(int count, Point3* points);
 void RotateZ(int count, Point3* points);
 // The first count points turned by angleZ about z, then by angleY about y, then by angleX
-// about x; the current angle is angleX afterwards.
-void RotateZYX(int count, Point3* points, int angleX, int angleY, int angleZ);
+// about x, the angles in the order of the turns; the current angle is angleX afterwards.
+void RotateZYX(int count, Point3* points, int angleZ, int angleY, int angleX);

@@ -1,22 +1,6 @@
 #include "rotation/spin.h"
 
-namespace {
-
-void Change(int16_t& spin, int16_t by) { spin = static_cast<int16_t>(spin + by); }
-
-}  // namespace
-
-void ChangeSpin(uint8_t key, int16_t& spinX, int16_t& spinY, int16_t& spinZ) {
-  switch (key) {
-    case '1': Change(spinY, 2); break;
-    case '2': Change(spinY, -2); break;
-    case '3': Change(spinZ, 2); break;
-    case '4': Change(spinZ, -2); break;
-    case '5': Change(spinX, 2); break;
-    case '6': Change(spinX, -2); break;
-    default: break;
-  }
-}
+void AddSpin(int16_t& spin, int16_t change) { spin = static_cast<int16_t>(spin + change); }
 
 int16_t ClampedSpin(int16_t spin, int16_t limit) { return spin > limit ? limit : spin < -limit ? static_cast<int16_t>(-limit) : spin; }
 

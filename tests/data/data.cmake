@@ -1,11 +1,5 @@
 # The built-in data in src/data must be exactly what tools/make_data.py makes, and the pictures
-# must open as ordinary PCX files. The generator needs Debian's python3-pil and python3-numpy,
-# so Debian's own interpreter is preferred over any other on the PATH.
-find_program(DATA_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
-if(NOT DATA_PYTHON)
-  find_package(Python3 COMPONENTS Interpreter REQUIRED)
-  set(DATA_PYTHON ${Python3_EXECUTABLE})
-endif()
+# must open as ordinary PCX files.
 add_test(NAME data_matches_its_generator
   COMMAND ${DATA_PYTHON} ${CMAKE_SOURCE_DIR}/tools/make_data.py --check)
 

@@ -70,37 +70,31 @@ TEST(Rotation, StartUpClearsTheObjectOffsets) {
 TEST(Rotation, ZYXTurnsAboutZFirstAndLeavesTheXAngleCurrent) {
   RotationStartup();
   const struct {
-    int angleX, angleY, angleZ;
+    int angleZ, angleY, angleX;
     Point3 out;
   } cases[] = {
       {90, 0, 90, {0, 0, -10000}},  // about z onto +y, then about x onto -z
       {0, 90, 0, {0, 0, 10000}},
-      {0, 0, 270, {0, -10000, 0}},
+      {270, 0, 0, {0, -10000, 0}},
+      {90, 0, 0, {0, 10000, 0}},  // the first angle is the turn about z
   };
   for (const auto& c : cases) {
     Point3 p[2] = {{10000, 0, 0}, {1, 2, 3}};
-    RotateZYX(1, p, c.angleX, c.angleY, c.angleZ);
-    EXPECT_EQ(p[0].x, c.out.x) << c.angleX << " " << c.angleY << " " << c.angleZ;
-    EXPECT_EQ(p[0].y, c.out.y) << c.angleX << " " << c.angleY << " " << c.angleZ;
-    EXPECT_EQ(p[0].z, c.out.z) << c.angleX << " " << c.angleY << " " << c.angleZ;
+    RotateZYX(1, p, c.angleZ, c.angleY, c.angleX);
+    EXPECT_EQ(p[0].x, c.out.x) << c.angleZ << " " << c.angleY << " " << c.angleX;
+    EXPECT_EQ(p[0].y, c.out.y) << c.angleZ << " " << c.angleY << " " << c.angleX;
+    EXPECT_EQ(p[0].z, c.out.z) << c.angleZ << " " << c.angleY << " " << c.angleX;
     EXPECT_EQ(p[1].z, 3) << "past the count";
     EXPECT_EQ(CurrentSin, SineTable[c.angleX]);
   }
 }
 
-TEST(Spin, KeysChangeOneAxisByTwoAnglesWrapOnceIntoTheirRange) {
-  const struct {
-    uint8_t key;
-    int16_t x, y, z;
-  } keys[] = {{'1', 0, 2, 0}, {'2', 0, -2, 0}, {'3', 0, 0, 2}, {'4', 0, 0, -2},
-              {'5', 2, 0, 0}, {'6', -2, 0, 0}, {'*', 0, 0, 0}, {'7', 0, 0, 0}};
-  for (const auto& k : keys) {
-    int16_t x = 0, y = 0, z = 0;
-    ChangeSpin(k.key, x, y, z);
-    EXPECT_EQ(x, k.x) << k.key;
-    EXPECT_EQ(y, k.y) << k.key;
-    EXPECT_EQ(z, k.z) << k.key;
-  }
+TEST(Spin, SpinsAddInSixteenBitsClampAndAnglesWrapOnceIntoTheirRange) {
+  int16_t spin = 32767;
+  AddSpin(spin, 2);
+  EXPECT_EQ(spin, -32767);
+  AddSpin(spin, -2);
+  EXPECT_EQ(spin, 32767);
   EXPECT_EQ(ClampedSpin(9, 8), 8);
   EXPECT_EQ(ClampedSpin(-9, 8), -8);
   EXPECT_EQ(ClampedSpin(-8, 8), -8);

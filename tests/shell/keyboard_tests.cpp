@@ -88,6 +88,18 @@ TEST(KeyboardFilter, HeldEscRepeatsAtTheTypematicRate) {
   EXPECT_EQ(read, std::vector<uint16_t>(1 + 6, 0x011B));
 }
 
+// The keyboard's own account, whoever handles the interrupt: Shift still down at the end.
+TEST(KeyboardDelivered, CountsTheBytesAndKeepsTheKeysLastMadeWithTheirPrefix) {
+  Type({{10 * kMs, 150 * kMs, kShift}, {20 * kMs, 40 * kMs, kUpArrow}}, true, 100 * kMs);
+  const KeyboardDelivered delivered = KeyboardDeliveredState();
+  EXPECT_EQ(delivered.bytes, 5u);  // 2A, E0 48, E0 C8
+  EXPECT_EQ(delivered.down.count(), 1u);
+  EXPECT_TRUE(delivered.down[0x2A]);
+  Type({{10 * kMs, 150 * kMs, kShift}, {20 * kMs, 140 * kMs, kUpArrow}}, false, 100 * kMs);
+  EXPECT_EQ(KeyboardDeliveredState().bytes, 3u);
+  EXPECT_TRUE(KeyboardDeliveredState().down[0xC8]);
+}
+
 TEST(KeyboardFilter, ExitStepRestoresTheBiosHandler) {
   presses.clear();
   RecordingHost host;

@@ -22,11 +22,13 @@ ChildProcess::ChildProcess(const std::function<int()>& body) {
   if (pid == 0) _exit(body());
 }
 
-ChildProcess ChildProcess::Exec(const std::vector<std::string>& arguments, const std::string& directory) {
+ChildProcess ChildProcess::Exec(const std::vector<std::string>& arguments, const std::string& directory,
+                                int standardOutput) {
   ChildProcess child;
   child.pid = fork();
   if (child.pid == 0) {
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    if (standardOutput >= 0 && dup2(standardOutput, STDOUT_FILENO) < 0) _exit(126);
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

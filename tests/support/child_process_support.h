@@ -12,8 +12,10 @@ class ChildProcess {
  public:
   // Runs body in a forked process, which ends with body's result as its exit code.
   explicit ChildProcess(const std::function<int()>& body);
-  // Runs a program with these arguments, in directory when one is given.
-  static ChildProcess Exec(const std::vector<std::string>& arguments, const std::string& directory = "");
+  // Runs a program with these arguments, in directory when one is given, its standard output
+  // on standardOutput when that is a file descriptor.
+  static ChildProcess Exec(const std::vector<std::string>& arguments, const std::string& directory = "",
+                           int standardOutput = -1);
   ~ChildProcess();
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess(const ChildProcess&) = delete;

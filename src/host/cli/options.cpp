@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "host/common/output_file.h"
 #include "host/video/clip_formats.h"
+#include "shell/start_guard.h"
 
 namespace {
 
@@ -45,6 +47,31 @@ bool AddShot(HostOptions* options, std::string_view value, std::string* error) {
     return Fail(error, "bad --shot \"" + std::string(value) + "\": no frame is shown before the start");
   }
   options->shots.push_back({std::move(*when), std::string(value.substr(colon + 1)), std::string(value)});
+  return true;
+}
+
+// A whole enlargement, 1 to 8: "N" as --scale and --shot-scale take it, into *factor.
+bool SetFactor(int* factor, std::string_view option, std::string_view value, std::string* error) {
+  const bool digit = value.size() == 1 && value[0] >= '1' && value[0] <= '8';
+  if (!digit) return Fail(error, "bad " + std::string(option) + " \"" + std::string(value) + "\": expected 1 to 8");
+  *factor = value[0] - '0';
+  return true;
+}
+
+bool SetShotScale(HostOptions* options, std::string_view value, std::string* error) {
+  return SetFactor(&options->shotScale, "--shot-scale", value, error);
+}
+
+bool SetUntil(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->until) return Fail(error, "--until given twice");
+  std::string reason;
+  std::optional<When> when = ParseWhen(value, &reason);
+  if (!when) return Fail(error, "bad --until \"" + std::string(value) + "\": " + reason);
+  if (when->kind == When::Kind::BeforeStart) {
+    return Fail(error, "bad --until \"" + std::string(value) + "\": no frame is shown before the start");
+  }
+  options->until = std::move(*when);
+  options->untilText = std::string(value);
   return true;
 }
 
@@ -101,18 +128,12 @@ bool SetMachine(HostOptions* options, std::string_view value, std::string* error
 }
 
 bool SetScale(HostOptions* options, std::string_view value, std::string* error) {
-  const bool digit = value.size() == 1 && value[0] >= '1' && value[0] <= '8';
-  if (!digit) return Fail(error, "bad --scale \"" + std::string(value) + "\": expected 1 to 8");
-  options->scale = value[0] - '0';
-  return true;
+  return SetFactor(&options->scale, "--scale", value, error);
 }
 
 bool SetClipScale(HostOptions* options, std::string_view value, std::string* error) {
   if (options->clipScale != 0) return Fail(error, "--clip-scale given twice");
-  const bool digit = value.size() == 1 && value[0] >= '1' && value[0] <= '8';
-  if (!digit) return Fail(error, "bad --clip-scale \"" + std::string(value) + "\": expected 1 to 8");
-  options->clipScale = value[0] - '0';
-  return true;
+  return SetFactor(&options->clipScale, "--clip-scale", value, error);
 }
 
 bool SetFilter(HostOptions* options, std::string_view value, std::string* error) {
@@ -143,6 +164,8 @@ constexpr OptionRow Options[] = {
     {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) or a clip (.gif, .webp, .apng)", nullptr, SetVideo},
     {"--clip-scale", "N", "a clip's pixels: N x N per pixel of the mode's picture, 1 to 8 (default 1)", nullptr, SetClipScale},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
+    {"--shot-scale", "N", "shots enlarged N times, 1 to 8 (default 1)", nullptr, SetShotScale},
+    {"--until", "WHEN", "end the run with the frame shown at WHEN, its outputs complete", nullptr, SetUntil},
     {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
     {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
     {"--machine", "PROFILE", "the emulated PC's speed profile", nullptr, SetMachine},
@@ -150,7 +173,7 @@ constexpr OptionRow Options[] = {
     {"--scale", "N", "window size: the picture at N x 320 by N x 240, 1 to 8 (default 3)", nullptr, SetScale},
     {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
     {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
-    {"--from", "SCENE", "run headless up to that scene, then watch from there", nullptr, SetFrom},
+    {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it", nullptr, SetFrom},
     {"--help", "", "show this help and exit", &HostOptions::help, nullptr},
     {"--version", "", "show the version and exit", &HostOptions::version, nullptr},
 };
@@ -244,6 +267,61 @@ std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::stri
   return options;
 }
 
+struct HelpRow {
+  std::string_view term;
+  std::string_view text;
+};
+
+constexpr HelpRow KeyScriptRows[] = {
+    {"KEY@WHEN", "press and release KEY at the moment WHEN"},
+    {"KEY@WHEN~SECONDS", "hold KEY down that long from WHEN"},
+    {"esc, enter, space, tab", "those keys, as KEY"},
+    {"a to z, A to Z", "a letter (upper case adds Shift)"},
+    {"0 to 9, *, +, -, .", "a digit or one of those signs"},
+};
+
+constexpr HelpRow MomentRows[] = {
+    {"0", "before the program starts (typed ahead)"},
+    {"12.5s", "virtual seconds since power-on"},
+    {"f1234", "that display frame"},
+    {"SCENE+2.5s", "seconds after that scene started"},
+    {"SCENE#10", "just before that scene's frame-loop iteration 10"},
+};
+
+constexpr HelpRow WindowKeyRows[] = {
+    {"Esc", "the show's key: it ends the running scene (other keys reach the show too)"},
+    {"F11, Alt+Enter", "toggle fullscreen"},
+    {"F12", "save the frame on screen as unchained-NNNN.png in the current folder"},
+};
+
+constexpr HelpRow ExitStatusRows[] = {
+    {"0", "the show ran to its end, or its window was closed"},
+    {"1", "WORD was not the launch word"},
+    {"2", "a bad option or key script (one line on stderr, no file written)"},
+    {"129, 130, 143", "stopped by SIGHUP, SIGINT or SIGTERM (during the show no output file is kept)"},
+};
+
+// One row of the help: the term, then its text from the 28th column (or after two spaces).
+void AppendHelpRow(std::string* help, std::string_view term, std::string_view text) {
+  std::string left = "  ";
+  left.append(term);
+  left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
+  help->append(left).append(text).append("\n");
+}
+
+void AppendHelpRows(std::string* help, std::span<const HelpRow> rows) {
+  for (const HelpRow& row : rows) AppendHelpRow(help, row.term, row.text);
+}
+
+std::string SceneNameList() {
+  std::string list;
+  for (const std::string_view name : SceneNames) {
+    if (!list.empty()) list += ", ";
+    list += name;
+  }
+  return list;
+}
+
 }  // namespace
 
 std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error) {
@@ -254,13 +332,26 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
 
 std::string HostHelpText(const std::string& program) {
   std::string text = "usage: " + program + " [OPTION]... WORD [ARGUMENT]...\n";
+  text += "A 1990s VGA demo show on an emulated PC. It plays in a window where there is a display,\n";
+  text += "else headless on virtual time. The options come before WORD; WORD and the words after it\n";
+  text += "are the show's command line, and the show plays only when WORD is its launch word, " +
+          std::string(LaunchWord) + ".\n";
+  text += "\nOptions:\n";
   for (const OptionRow& row : Options) {
-    std::string left = "  ";
-    left.append(row.name);
-    if (!row.valueName.empty()) left.append(" ").append(row.valueName);
-    left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
-    text.append(left).append(row.help).append("\n");
+    std::string term(row.name);
+    if (!row.valueName.empty()) term.append(" ").append(row.valueName);
+    AppendHelpRow(&text, term, row.help);
   }
+  text += "\nKey scripts:\nSCRIPT is KEY@WHEN entries, comma-separated, such as esc@2.5s,A@cube+1s~0.5.\n";
+  AppendHelpRows(&text, KeyScriptRows);
+  text += "\nMoments:\nWHEN, in key scripts, --shot and --until, is one of these; a shot is the first frame completed after it.\n";
+  AppendHelpRows(&text, MomentRows);
+  AppendHelpRow(&text, "SCENE", "one of " + SceneNameList() + " (also for --from)");
+  text += "\nKeys in the window:\n";
+  AppendHelpRows(&text, WindowKeyRows);
+  text += "When the show ends its closing page stays until a key is pressed or the window is closed.\n";
+  text += "\nExit status:\n";
+  AppendHelpRows(&text, ExitStatusRows);
   return text;
 }
 

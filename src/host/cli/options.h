@@ -25,6 +25,9 @@ struct HostOptions {
   std::string videoPath;  // empty: no video; a .gif, .webp or .apng name: a clip
   int clipScale = 0;      // the clip's whole multiple of the picture's size; 0: not given (1)
   std::vector<ShotRequest> shots;
+  int shotScale = 1;                  // shots enlarged by this whole factor
+  std::optional<When> until;          // the run ends with the frame a shot at until would take
+  std::string untilText;              // until as given
   std::vector<KeyScriptEntry> keys;
   bool timeOfDayGiven = false;
   uint32_t timeOfDayCs = 0;                 // hundredths since midnight
@@ -34,7 +37,7 @@ struct HostOptions {
   int scale = 3;                 // the 4:3 picture at 960x720 for scale 3
   bool fullscreen = false;
   bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
-  std::string fromScene;         // empty: from the start
+  std::string fromScene;         // empty: from the start; the outputs begin there too
   std::string commandTail;
 };
 
@@ -42,7 +45,9 @@ struct HostOptions {
 // writability up front. On failure error is one line naming the problem.
 std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error);
 
-// The --help text: a usage line and one line per option.
+// The --help text, which the manual page is made from: a usage line and a paragraph, then
+// sections, each a title line ending in a colon, rows of a term and its text from the 28th
+// column (or after two spaces), and lines of plain text.
 std::string HostHelpText(const std::string& program);
 // The --version line.
 std::string HostVersionText();

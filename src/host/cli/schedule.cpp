@@ -12,6 +12,13 @@ constexpr uint64_t kShiftLagNs = 1000;
 
 }  // namespace
 
+template <typename Visit>
+void Schedule::ForEachFrameMoment(Visit visit) {
+  for (Pending& p : shotMoments) visit(p);
+  visit(begin);
+  visit(end);
+}
+
 Schedule::Schedule(std::vector<KeyScriptEntry> keyEntries, std::vector<ShotRequest> shotRequests)
     : keys(std::move(keyEntries)), shots(std::move(shotRequests)) {
   for (const KeyScriptEntry& k : keys) keyMoments.push_back({k.when});
@@ -40,9 +47,9 @@ void Schedule::PowerOn() {
       p.done = true;
     }
   }
-  for (Pending& p : shotMoments) {
+  ForEachFrameMoment([](Pending& p) {
     if (p.when.kind == When::Kind::Time) p.atNs = p.when.ns;
-  }
+  });
 }
 
 void Schedule::SceneStarted(std::string_view name, uint64_t nowNs) {
@@ -53,11 +60,11 @@ void Schedule::SceneStarted(std::string_view name, uint64_t nowNs) {
     Press(keys[i], nowNs + p.when.ns);
     p.done = true;
   }
-  for (Pending& p : shotMoments) {
+  ForEachFrameMoment([&](Pending& p) {
     if (!p.done && p.when.kind == When::Kind::SceneTime && p.when.scene == name && p.atNs == UINT64_MAX) {
       p.atNs = nowNs + p.when.ns;
     }
-  }
+  });
 }
 
 void Schedule::SceneIteration(std::string_view name, uint32_t iteration, uint64_t nowNs) {
@@ -70,9 +77,9 @@ void Schedule::SceneIteration(std::string_view name, uint32_t iteration, uint64_
     Press(keys[i], nowNs);
     keyMoments[i].done = true;
   }
-  for (Pending& p : shotMoments) {
+  ForEachFrameMoment([&](Pending& p) {
     if (matches(p)) p.armed = true;
-  }
+  });
 }
 
 void Schedule::FrameShown(uint64_t frame, uint64_t nowNs) {
@@ -105,13 +112,38 @@ std::vector<const ShotRequest*> Schedule::ShotsOf(uint64_t frame, uint64_t frame
   return due;
 }
 
+void Schedule::BeginAt(const std::string& sceneName) {
+  if (sceneName == "shell") return;
+  begin = Pending{When{When::Kind::SceneTime, 0, 0, sceneName, 0}};
+  beginScene = sceneName;
+}
+
+void Schedule::EndAt(const When& until, const std::string& text) {
+  end = Pending{until};
+  endText = text;
+}
+
+bool Schedule::Keeps(uint64_t frame, uint64_t frameTimeNs) {
+  if (ShotDue(begin, frame, frameTimeNs)) begin.done = true;
+  return begin.done;
+}
+
+bool Schedule::Ends(uint64_t frame, uint64_t frameTimeNs) {
+  if (!ShotDue(end, frame, frameTimeNs)) return false;
+  end.done = true;
+  return true;
+}
+
 std::vector<std::string> Schedule::Unreached() const {
   std::vector<std::string> missed;
-  for (size_t i = 0; i < keys.size(); ++i) {
+  const bool endedEarly = end.done && !endText.empty();
+  for (size_t i = 0; i < keys.size() && !endedEarly; ++i) {
     if (!keyMoments[i].done) missed.push_back("key " + keys[i].text);
   }
   for (size_t i = 0; i < shots.size(); ++i) {
     if (!shotMoments[i].done) missed.push_back("shot " + shots[i].text);
   }
+  if (!begin.done) missed.push_back("--from " + beginScene);
+  if (!end.done) missed.push_back("--until " + endText);
   return missed;
 }

@@ -1,5 +1,6 @@
 // The moments of a key script and of the shots, resolved as the show reaches them: keys
-// go to the emulated keyboard, shots pick their frames.
+// go to the emulated keyboard, shots pick their frames; so do the first and the last frame
+// that the outputs keep (--from and --until).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,19 @@ class Schedule {
   std::vector<const ShotRequest*> ShotsOf(uint64_t frame, uint64_t frameTimeNs);
   // Whether ShotsOf would name any shot for this frame.
   bool AnyShotOf(uint64_t frame, uint64_t frameTimeNs) const;
-  // Entries whose moment never came, as written.
+  // The outputs keep frames from the first completed after scene started ("shell": from
+  // the first frame on).
+  void BeginAt(const std::string& scene);
+  // The scene given to BeginAt, or empty where the outputs begin with the first frame.
+  const std::string& BeginScene() const { return beginScene; }
+  // The run ends with the frame that a shot at until would take; text is until as written.
+  void EndAt(const When& until, const std::string& text);
+  // Whether the outputs keep this frame; call once per frame, before FrameShown.
+  bool Keeps(uint64_t frame, uint64_t frameTimeNs);
+  // Whether the run ends with this frame; call once per frame, before FrameShown.
+  bool Ends(uint64_t frame, uint64_t frameTimeNs);
+  // Entries whose moment never came, as written ("key ...", "shot ...", "--from ...",
+  // "--until ..."); once the run has ended at its --until, keys are not among them.
   std::vector<std::string> Unreached() const;
 
  private:
@@ -35,10 +48,17 @@ class Schedule {
   };
   void Press(const KeyScriptEntry& key, uint64_t atNs);
   static bool ShotDue(const Pending& p, uint64_t frame, uint64_t frameTimeNs);
+  // The shots, the outputs' beginning and their end: moments that pick frames.
+  template <typename Visit>
+  void ForEachFrameMoment(Visit visit);
 
   std::vector<KeyScriptEntry> keys;
   std::vector<Pending> keyMoments;
   std::vector<ShotRequest> shots;
   std::vector<Pending> shotMoments;
+  Pending begin{When{}, true};
+  std::string beginScene;
+  Pending end{When{}, true};
+  std::string endText;
   std::string scene = "shell";
 };

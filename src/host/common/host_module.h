@@ -5,6 +5,6 @@
 
 #include <string>
 
-// The named entry point of module fileName (found next to the program, else in the build's
-// output folder), or nullptr with error set.
+// The named entry point of module fileName (found next to the program, as in the build tree,
+// else in the installed module folder relative to it), or nullptr with error set.
 void* HostModuleEntry(const char* fileName, const char* entry, std::string* error);

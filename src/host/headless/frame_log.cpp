@@ -147,6 +147,14 @@ void AppendFrameLogEnd(std::string* out, const FrameLogEnd& end) {
   AppendNumber(out, end.cursorColumn);
   out->append(",\"text_attr\":");
   AppendNumber(out, end.textAttr);
+  if (!end.from.empty()) {
+    out->append(",\"from\":");
+    AppendJsonString(out, end.from);
+  }
+  if (!end.until.empty()) {
+    out->append(",\"until\":");
+    AppendJsonString(out, end.until);
+  }
   out->append("}\n");
 }
 

@@ -2,6 +2,8 @@
 //   {"frame":0,"t_us":14268,"scene":"shell","scene_frame":0,"mode":"720x400","start":0,
 //    "line_compare":1023,"image":"<16 hex>","dac":"<1536 hex>"}
 //   {"end":true,"exit_code":0,"cursor_row":0,"cursor_col":0,"text_attr":7}
+// A run whose outputs begin at a scene adds "from":"cube" to its end line; one that ended
+// at its --until moment adds "until":"cube#10" (as given), its console as it stood then.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,8 @@ struct FrameLogEnd {
   uint32_t cursorRow = 0;
   uint32_t cursorColumn = 0;
   uint32_t textAttr = 0;
+  std::string from;   // empty: the log begins with the run's first frame
+  std::string until;  // empty: the program ended of itself
 };
 
 // The log line of a frame shown while scene was at its frame-loop iteration sceneFrame.

@@ -11,6 +11,8 @@
 HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
     : options(hostOptions), schedule(hostOptions.keys, hostOptions.shots) {
   wantsPixels = !options.tracePath.empty() || !options.shots.empty() || !options.videoPath.empty();
+  if (!options.fromScene.empty()) schedule.BeginAt(options.fromScene);
+  if (options.until) schedule.EndAt(*options.until, options.untilText);
 }
 
 namespace {
@@ -34,7 +36,10 @@ bool HeadlessHost::Open(std::string* error) {
   return log->Open(options.tracePath, error);
 }
 
-void HeadlessHost::AddVideoFrame(const Frame& frame) {
+void HeadlessHost::AddVideoFrame(const Frame& shown) {
+  if (!videoStarted && !schedule.BeginScene().empty()) videoStartNs = shown.timeNs;
+  Frame frame = shown;
+  frame.timeNs -= videoStartNs;
   const PictureRect place = FitPicture(frame.rasterWidth, frame.rasterHeight, frame.activeWidth, frame.activeHeight,
                                        kVideoWidth, kVideoHeight);
   const bool moved = place.x != videoPlace.x || place.y != videoPlace.y || place.width != videoPlace.width ||
@@ -55,6 +60,16 @@ void HeadlessHost::Fail(const std::string& message) {
   MachineRequestStop(2);
 }
 
+void HeadlessHost::CountPictureSize(const Frame& frame) {
+  const PictureSize size{frame.imageWidth, frame.imageHeight};
+  const auto counted = std::find_if(pictureSizes.begin(), pictureSizes.end(), [&](const SizeCount& c) { return c.size == size; });
+  if (counted == pictureSizes.end()) {
+    pictureSizes.push_back({size, 1});
+  } else {
+    ++counted->frames;
+  }
+}
+
 PictureSize HeadlessHost::MostShownPictureSize() const {
   const SizeCount* most = nullptr;
   for (const SizeCount& count : pictureSizes) {
@@ -63,17 +78,23 @@ PictureSize HeadlessHost::MostShownPictureSize() const {
   return most == nullptr ? PictureSize{} : most->size;
 }
 
-void HeadlessHost::OnFrame(const Frame& frame) {
-  frames = frame.number + 1;
-  const PictureSize size{frame.imageWidth, frame.imageHeight};
-  const auto counted = std::find_if(pictureSizes.begin(), pictureSizes.end(), [&](const SizeCount& c) { return c.size == size; });
-  if (counted == pictureSizes.end()) {
-    pictureSizes.push_back({size, 1});
-  } else {
-    ++counted->frames;
+void HeadlessHost::EndAtUntil(bool kept) {
+  if (!kept) {
+    Fail("--until " + options.untilText + " comes before --from " + options.fromScene);
+    return;
   }
+  endedAtUntil = true;
+  untilConsole = MachineConsoleState();
+  MachineRequestStop(0);
+}
+
+void HeadlessHost::OnFrame(const Frame& frame) {
+  if (endedAtUntil) return;
+  frames = frame.number + 1;
   const std::span<const uint8_t> image(frame.image, frame.image == nullptr ? 0 : static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
-  if (log != nullptr) {
+  const bool kept = schedule.Keeps(frame.number, frame.timeNs);
+  if (kept) CountPictureSize(frame);
+  if (kept && log != nullptr) {
     const FrameLogLine line = FrameLogLineOf(frame, MachineScene(), MachineSceneFrame());
     if (!log->Add(line, frame.imageUnchanged)) Fail(log->Error());
   }
@@ -85,15 +106,17 @@ void HeadlessHost::OnFrame(const Frame& frame) {
     shot.pixels.assign(image.begin(), image.end());
     std::memcpy(shot.dac, frame.dac, sizeof shot.dac);
   }
-  if (video != nullptr) AddVideoFrame(frame);
-  if (clip != nullptr) {
+  if (kept && video != nullptr) AddVideoFrame(frame);
+  if (kept && clip != nullptr) {
     std::string error;
     if (!clip->Add(frame, &error)) Fail(error);
   }
   progress.Update(frame.timeNs, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                           std::chrono::steady_clock::now().time_since_epoch())
                                                           .count()));
+  const bool ends = schedule.Ends(frame.number, frame.timeNs);
   schedule.FrameShown(frame.number, MachineNowNs());
+  if (ends) EndAtUntil(kept);
 }
 
 void HeadlessHost::OnScene(std::string_view name) { schedule.SceneStarted(name, MachineNowNs()); }
@@ -121,19 +144,26 @@ bool HeadlessHost::Finish(int exitCode, std::string* error) {
   }
   const std::vector<std::string> missed = schedule.Unreached();
   if (!missed.empty()) {
-    *error = missed.front() + ": the show never reached that moment";
+    *error = missed.front() + (endedAtUntil ? ": comes after --until " + options.untilText
+                                            : ": the show never reached that moment");
     return false;
   }
   if (!WriteShots(error)) return false;
   if (video != nullptr && !video->Finish(error)) return false;
-  if (clip != nullptr && !clip->Finish(MachineNowNs(), error)) return false;
+  // Cut short at --until, the last frame is shown as long as a frame is; else to the end.
+  if (clip != nullptr && !clip->Finish(endedAtUntil ? clip->NextFrameNs() : MachineNowNs(), error)) return false;
   if (log == nullptr) return true;
-  return log->Finish(FrameLogEndOf(exitCode, MachineConsoleState()), error);
+  FrameLogEnd end = FrameLogEndOf(exitCode, endedAtUntil ? untilConsole : MachineConsoleState());
+  end.from = schedule.BeginScene();
+  if (endedAtUntil) end.until = options.untilText;
+  return log->Finish(end, error);
 }
 
 bool HeadlessHost::WriteShots(std::string* error) const {
   for (const Shot& shot : takenShots) {
-    if (!WritePalettePng(shot.path, shot.width, shot.height, shot.pixels.data(), shot.dac, error)) return false;
+    if (!WritePalettePng(shot.path, shot.width, shot.height, shot.pixels.data(), shot.dac, error, options.shotScale)) {
+      return false;
+    }
   }
   return true;
 }

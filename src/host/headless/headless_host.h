@@ -1,5 +1,6 @@
 // The headless host: runs the show on virtual time as fast as the machine allows and
-// records what the VGA showed (frame log, PNG shots). Same options, same bytes out.
+// records what the VGA showed (frame log, PNG shots, video) from the --from scene to the
+// --until moment, or the whole run. Same options, same bytes out.
 #pragma once
 
 #include <memory>
@@ -30,20 +31,22 @@ class HeadlessHost : public MachineHost {
   bool WantsColours() const override { return video != nullptr; }
   // For the frame log's picture hashes, for shots and for a clip.
   bool WantsImage(const Frame& frame) const override {
-    return log != nullptr || clip != nullptr || schedule.AnyShotOf(frame.number, frame.timeNs);
+    return !endedAtUntil && (log != nullptr || clip != nullptr || schedule.AnyShotOf(frame.number, frame.timeNs));
   }
   // After the program ended: writes the end of the log and reports moments never reached.
   bool Finish(int exitCode, std::string* error);
   uint64_t Frames() const { return frames; }
   // A progress bar on stderr for a run of that length in virtual time.
   void ShowProgress(uint64_t lengthNs) { progress = ProgressBar(lengthNs); }
-  // The mode's picture size that the most frames so far showed (0 x 0 before the first).
+  // The mode's picture size that the most frames kept so far showed (0 x 0 before the first).
   PictureSize MostShownPictureSize() const;
   // A clip's pictures at this size (times its scale), from before Open; else the first frame's.
   void SetClipPictureSize(PictureSize size) { clipPictureSize = size; }
 
  private:
   void Fail(const std::string& message);
+  void CountPictureSize(const Frame& frame);
+  void EndAtUntil(bool kept);
   bool WriteShots(std::string* error) const;
 
   // Shots are kept until the run has succeeded, so a failed run leaves no file.
@@ -70,6 +73,9 @@ class HeadlessHost : public MachineHost {
   std::vector<SizeCount> pictureSizes;
   PictureRect videoPlace;
   bool videoStarted = false;
+  uint64_t videoStartNs = 0;  // the video's time 0: power-on, or the first frame kept from --from
+  bool endedAtUntil = false;  // the frames after it are not the run's
+  ConsoleState untilConsole;
   std::vector<Shot> takenShots;
   ProgressBar progress{0};
   bool wantsPixels = false;

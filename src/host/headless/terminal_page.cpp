@@ -67,11 +67,9 @@ std::string TerminalPage(const TextScreen& screen, unsigned cursorRow, unsigned 
 }
 
 void PrintTerminalPage(const std::string& page, int fd) {
-  CatchStopSignals();
   if (!WriteUntilStopped(fd, page.data(), page.size())) {
     // A sequence cut short is cancelled by the escape that starts the next one.
     constexpr char kReset[] = "\x1b[0m\r\n";
     [[maybe_unused]] const ssize_t ignored = write(fd, kReset, sizeof kReset - 1);
   }
-  ReleaseStopSignals();
 }

@@ -9,7 +9,7 @@
 // 25 lines, then the cursor moved back to row, column of the page.
 std::string TerminalPage(const TextScreen& screen, unsigned cursorRow, unsigned cursorColumn);
 
-// Writes page to fd. A stop signal while it is written (StopSignalExit() then says which)
-// ends it there with the colours reset and the line ended, so the terminal is left in its
-// normal state.
+// Writes page to fd, with the stop signals caught (CatchStopSignals). A stop signal while it
+// is written (StopSignalExit() then says which) ends it there with the colours reset and the
+// line ended, so the terminal is left in its normal state.
 void PrintTerminalPage(const std::string& page, int fd);

@@ -52,6 +52,8 @@ bool ClipWriter::Add(const Frame& frame, std::string* error) {
     *error = "cannot write " + file.Path() + ": frame " + std::to_string(frame.number) + " has no picture";
     return false;
   }
+  frameBeforeNs = started ? lastFrameNs : frame.timeNs;
+  lastFrameNs = frame.timeNs;
   if (!started) return Start(frame, error);
   ClipPictureOf(frame, pending.width, pending.height, &incoming);
   if (incoming == pending) return true;

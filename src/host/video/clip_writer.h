@@ -27,6 +27,8 @@ class ClipWriter {
   bool Add(const Frame& frame, std::string* error);
   // The clip ends at endNs.
   bool Finish(uint64_t endNs, std::string* error);
+  // When a frame after the last one given would come, at the pace of the last two.
+  uint64_t NextFrameNs() const { return lastFrameNs + (lastFrameNs - frameBeforeNs); }
 
  private:
   bool Start(const Frame& frame, std::string* error);
@@ -41,6 +43,8 @@ class ClipWriter {
   PictureSize size;  // of the clip's pictures
   int scale = 1;
   bool started = false;
+  uint64_t lastFrameNs = 0;
+  uint64_t frameBeforeNs = 0;
   // The picture shown last in the file, the one that follows it with its duration (held
   // back so that a too brief end can be given to it), and the newest one.
   ClipPicture shown;

@@ -43,7 +43,9 @@ WebHost::WebHost(const HostOptions& options, uint64_t framesToLog)
       logFrames(framesToLog),
       fast(options.headless),
       seeking(!options.fromScene.empty() && options.fromScene != "shell"),
-      fromScene(options.fromScene) {}
+      fromScene(options.fromScene) {
+  if (!options.fromScene.empty()) schedule.BeginAt(options.fromScene);
+}
 
 void WebHost::OnPowerOn() { schedule.PowerOn(); }
 
@@ -57,7 +59,10 @@ void WebHost::OnSceneFrame(uint32_t iteration) { schedule.SceneIteration(Machine
 void WebHost::OnFrame(const Frame& frame) {
   if (!programEnded) {
     frames = frame.number + 1;
-    if (frame.number < logFrames) AppendFrameLogLine(&logText, FrameLogLineOf(frame, MachineScene(), MachineSceneFrame()));
+    if (schedule.Keeps(frame.number, frame.timeNs) && loggedFrames < logFrames) {
+      AppendFrameLogLine(&logText, FrameLogLineOf(frame, MachineScene(), MachineSceneFrame()));
+      ++loggedFrames;
+    }
     schedule.FrameShown(frame.number, MachineNowNs());
   }
   if (!seeking && (!frame.unchanged || !staged)) StagePicture(frame);
@@ -69,7 +74,9 @@ void WebHost::QueueKey(ScanCode key, bool release) { keys.push_back({key, releas
 
 void WebHost::ProgramEnded(int exitCode) {
   if (logFrames > 0) {
-    AppendFrameLogEnd(&logText, FrameLogEndOf(exitCode, MachineConsoleState()));
+    FrameLogEnd end = FrameLogEndOf(exitCode, MachineConsoleState());
+    end.from = schedule.BeginScene();
+    AppendFrameLogEnd(&logText, end);
   }
   programEnded = true;
   fast = false;

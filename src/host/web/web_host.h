@@ -13,7 +13,8 @@
 
 class WebHost : public MachineHost {
  public:
-  // logFrames: how many of the show's frames go into the frame log (0: none).
+  // logFrames: how many of the show's frames go into the frame log (0: none), from the
+  // --from scene on as in a headless run.
   WebHost(const HostOptions& options, uint64_t logFrames);
 
   void OnPowerOn() override;
@@ -42,6 +43,7 @@ class WebHost : public MachineHost {
 
   Schedule schedule;
   uint64_t logFrames;
+  uint64_t loggedFrames = 0;
   std::string logText;
   uint64_t frames = 0;
   bool programEnded = false;

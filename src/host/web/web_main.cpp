@@ -1,7 +1,9 @@
-// unchained in a page: the page passes its settings as host options and calls main once
-// the visitor has clicked; the functions below are what the page calls back.
+// unchained in a page: the page passes its settings as host options to main as soon as it
+// has loaded, and main runs the show once the visitor has clicked or tapped; the functions
+// below are what the page calls back.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "host/common/picture_fit.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keyboard.h"
+#include "platform/keyboard_controller.h"
 #include "platform/machine.h"
 #include "shell/show.h"
 
@@ -23,6 +26,8 @@ char KeyCode[32] = {};
 
 EM_JS(void, PageFail, (const char* message), { Module.unchainedPage.fail(UTF8ToString(message)); });
 EM_JS(void, PageShowEnded, (int exitCode), { Module.unchainedPage.showEnded(exitCode); });
+// Suspends the program until the visitor starts the show.
+EM_ASYNC_JS(void, PageWaitForStart, (), { await new Promise(resolve => Module.unchainedPage.offerStart(resolve)); });
 
 }  // namespace
 
@@ -54,6 +59,22 @@ EMSCRIPTEN_KEEPALIVE const char* WebScene() {
 }
 EMSCRIPTEN_KEEPALIVE double WebSceneFrame() { return MachineSceneFrame(); }
 
+// What the emulated keyboard has delivered to the PC, as JSON: {"bytes":N,"down":["2a","e048"]},
+// the keys down named by their scan codes with the E0 prefix where they have one.
+EMSCRIPTEN_KEEPALIVE const char* WebKeyboard() {
+  static std::string text;
+  const KeyboardDelivered delivered = KeyboardDeliveredState();
+  text = "{\"bytes\":" + std::to_string(delivered.bytes) + ",\"down\":[";
+  for (size_t key = 0; key < delivered.down.size(); ++key) {
+    if (!delivered.down[key]) continue;
+    char name[8];
+    std::snprintf(name, sizeof name, key >= 0x80 ? "e0%02zx" : "%02zx", key & 0x7F);
+    text += std::string(text.back() == '[' ? "" : ",") + "\"" + name + "\"";
+  }
+  text += "]}";
+  return text.c_str();
+}
+
 // Where the raster goes in an output of outWidth by outHeight: x, y, width, height.
 EMSCRIPTEN_KEEPALIVE const int* WebFitPicture(int rasterWidth, int rasterHeight, int activeWidth, int activeHeight,
                                               int outWidth, int outHeight) {
@@ -74,6 +95,7 @@ int main(int argc, char** argv) {
     PageFail(error.c_str());
     return 2;
   }
+  PageWaitForStart();
   static WebHost host(*options, FramesToLog);
   Host = &host;
   MachineConfig config;

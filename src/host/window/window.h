@@ -10,6 +10,8 @@
 bool WindowAvailable();
 
 // Plays program (the show) in a window and keeps its closing page until a key or the
-// window's close. Returns the exit code: the program's, 0 for a closed window, 128 + the
-// signal for SIGINT, SIGTERM or SIGHUP; 2 with error set when the window cannot be opened or an output fails.
+// window's close; the outputs are written when the show ends, before the page waits. Returns
+// the exit code: the program's, 0 for a closed window, 128 + the signal for SIGINT, SIGTERM
+// or SIGHUP when the caller has caught them (CatchStopSignals); 2 with error set when the
+// window cannot be opened or an output fails.
 int RunWindowed(const HostOptions& options, void (*program)(), std::string* error);

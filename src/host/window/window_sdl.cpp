@@ -66,6 +66,7 @@ struct Screenshot {
   std::vector<uint8_t> image;
   int width = 0;
   int height = 0;
+  int scale = 1;  // --shot-scale
   uint8_t dac[768] = {};
 };
 
@@ -269,7 +270,8 @@ class WindowHost : public HeadlessHost {
   // them to the window's thread.
   WindowHost(const HostOptions& hostOptions, Mailbox& box, WindowPainter& windowPainter, Presenter* shows)
       : HeadlessHost(hostOptions), mailbox(box), painter(windowPainter), presenter(shows),
-        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene) {}
+        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene),
+        shotScale(hostOptions.shotScale) {}
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
@@ -367,6 +369,7 @@ class WindowHost : public HeadlessHost {
     Screenshot& shot = mailbox.screenshot.emplace();
     shot.width = frame.imageWidth;
     shot.height = frame.imageHeight;
+    shot.scale = shotScale;
     shot.image.assign(frame.image, frame.image + static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
     std::copy(std::begin(frame.dac), std::end(frame.dac), shot.dac);
     mailbox.screenshotWanted = false;
@@ -391,6 +394,7 @@ class WindowHost : public HeadlessHost {
   bool behind = false;       // the last frame that changed was not drawn
   bool windowStuck = false;  // the window's thread did not show a frame in time
   std::string fromScene;
+  int shotScale = 1;
   bool based = false;
   uint64_t wallBase = 0;
   uint64_t virtualBase = 0;
@@ -405,7 +409,7 @@ void SaveScreenshot(const Screenshot& p) {
     std::snprintf(name, sizeof name, "unchained-%04d.png", n);
     if (std::filesystem::exists(name)) continue;
     std::string error;
-    if (WritePalettePng(name, p.width, p.height, p.image.data(), p.dac, &error)) {
+    if (WritePalettePng(name, p.width, p.height, p.image.data(), p.dac, &error, p.scale)) {
       std::printf("%s\n", name);
     } else {
       std::fprintf(stderr, "unchained: %s\n", error.c_str());
@@ -428,11 +432,12 @@ void ToggleFullscreen(SDL_Window* window) {
 
 struct MachineRun {
   int exitCode = 0;
+  bool refused = false;  // the show's own non-zero exit: the start guard's
   bool finishedOk = true;
   std::string error;
 };
 
-// The machine's thread: the show, then its closing page until dismissed.
+// The machine's thread: the show, its outputs completed, then its closing page until dismissed.
 void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host, Mailbox& mailbox, MachineRun& run) {
   MachineConfig config;
   if (options.machine != nullptr) config.profile = options.machine;
@@ -441,12 +446,14 @@ void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host,
   config.host = &host;
   VideoStartup();
   run.exitCode = RunProgram(config, program);
-  if (StopSignalExit() != 0) run.exitCode = StopSignalExit();
+  run.refused = run.exitCode != 0 && StopSignalExit() == 0;
   host.ProgramEnded();
   mailbox.showEnded = true;
+  // The outputs are whole when the show ends, whatever ends its page; a run that a signal cut
+  // short writes none: what it made is discarded with the host.
+  if (StopSignalExit() == 0) run.finishedOk = host.Finish(run.exitCode, &run.error);
   while (!mailbox.dismissed && StopSignalExit() == 0) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
-  // An interrupted run writes no output: what it made is discarded with the host.
-  run.finishedOk = StopSignalExit() != 0 || host.Finish(run.exitCode, &run.error);
+  if (StopSignalExit() != 0) run.exitCode = StopSignalExit();
   {
     std::lock_guard<std::mutex> lock(mailbox.mutex);
     mailbox.machineFinished = true;
@@ -578,27 +585,19 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
 
 // The module's entry point (see window_module.cpp): RunWindowed's contract.
 extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
-  // Ours before SDL's: SDL installs its own only where a signal has none.
-  CatchStopSignals();
   SdlSession sdl;
-  if (!OpenWindow(options, sdl, error)) {
-    ReleaseStopSignals();
-    return 2;
-  }
+  if (!OpenWindow(options, sdl, error)) return 2;
   Mailbox mailbox;
   WindowPainter painter(options.nearestFilter);
   Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter);
   WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr);
-  if (!host.Open(error)) {
-    ReleaseStopSignals();
-    return 2;
-  }
+  if (!host.Open(error)) return 2;
   MachineRun run;
   std::thread machine([&] { RunMachine(options, program, host, mailbox, run); });
   EventLoop(sdl, presenter, mailbox);
   machine.join();
-  ReleaseStopSignals();
-  std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());
+  // A run the start guard refused has said all there is in the guard's line.
+  if (!run.refused) std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());
   if (!run.finishedOk) {
     *error = run.error;
     return 2;

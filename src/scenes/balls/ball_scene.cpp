@@ -137,8 +137,13 @@ void BallFrame() {
 }  // namespace
 
 void ApplyBallCommand(uint8_t key) {
-  ChangeSpin(key, BallSpinX, BallSpinY, BallSpinZ);
   switch (key) {
+    case '1': AddSpin(BallSpinY, 2); break;
+    case '2': AddSpin(BallSpinY, -2); break;
+    case '3': AddSpin(BallSpinZ, 2); break;
+    case '4': AddSpin(BallSpinZ, -2); break;
+    case '5': AddSpin(BallSpinX, 2); break;
+    case '6': AddSpin(BallSpinX, -2); break;
     case '*': BallSpinX = BallSpinY = BallSpinZ = 0; break;
     case '+':
       BuildTargetShape();

@@ -44,7 +44,7 @@ void EntryFlash() {
 
 void TurnBox() {
   CopyBytes(BoxVerticesBackup, BoxVertices, sizeof BoxVertices);
-  RotateZYX(8, &BoxVertices[1], BoxAngleX, BoxAngleY, BoxAngleZ);
+  RotateZYX(8, &BoxVertices[1], BoxAngleZ, BoxAngleY, BoxAngleX);
 }
 
 void DrawFace(int face) {
@@ -91,7 +91,15 @@ void MoveWave() {
 }  // namespace
 
 void ApplyBoxCommand(uint8_t key) {
-  ChangeSpin(key, BoxSpinX, BoxSpinY, BoxSpinZ);
+  switch (key) {
+    case '1': AddSpin(BoxSpinY, 2); break;
+    case '2': AddSpin(BoxSpinY, -2); break;
+    case '3': AddSpin(BoxSpinZ, 2); break;
+    case '4': AddSpin(BoxSpinZ, -2); break;
+    case '5': AddSpin(BoxSpinX, 2); break;
+    case '6': AddSpin(BoxSpinX, -2); break;
+    default: break;
+  }
   BoxSpinX = Clamped(BoxSpinX);
   BoxSpinY = Clamped(BoxSpinY);
   BoxSpinZ = Clamped(BoxSpinZ);

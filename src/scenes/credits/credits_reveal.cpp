@@ -8,18 +8,26 @@ int16_t RevealTimer = 0;
 
 namespace {
 
+// A block of text and the four states that reveal it, from its wait on.
 struct Block {
+  int16_t waitState;
   uint8_t first;
   uint8_t last;
 };
 // In the order they are revealed: top left, bottom right, the lines under the top left,
 // bottom left.
-constexpr Block kBlocks[4] = {{144, 159}, {208, 223}, {160, 175}, {176, 191}};
+constexpr Block kBlocks[4] = {{2, 144, 159}, {6, 208, 223}, {10, 160, 175}, {14, 176, 191}};
 
 constexpr int16_t kWaitFrames = 80;
 constexpr int16_t kFlashFrames = 10;
 constexpr int16_t kSettleFrames = 64;
-constexpr int16_t kFinished = 18;
+
+const Block& BlockOf(int16_t state) {
+  for (const Block& b : kBlocks) {
+    if (state >= b.waitState && state <= b.waitState + 3) return b;
+  }
+  return kBlocks[0];  // not reached: only states 2 to 17 have a block
+}
 
 void SetEntry(Palette& palette, unsigned entry, uint8_t red, uint8_t green, uint8_t blue) {
   palette[3 * entry] = red;
@@ -85,17 +93,15 @@ void RestoreRange(Palette& palette, uint8_t first, uint8_t last) {
 }
 
 void CreditsRevealStep() {
-  if (RevealState == 1) {
-    RevealTimer = kWaitFrames;
-    RevealState = 2;
-    return;
-  }
-  if (RevealState < 2 || RevealState >= kFinished) return;
-  const Block& b = kBlocks[(RevealState - 2) / 4];
-  switch ((RevealState - 2) % 4) {
-    case 0: Wait(); break;
-    case 1: Flash(b); break;
-    case 2: StartSettling(b); break;
-    default: Settle(); break;
+  switch (RevealState) {
+    case 1:
+      RevealTimer = kWaitFrames;
+      RevealState = 2;
+      break;
+    case 2: case 6: case 10: case 14: Wait(); break;
+    case 3: case 7: case 11: case 15: Flash(BlockOf(RevealState)); break;
+    case 4: case 8: case 12: case 16: StartSettling(BlockOf(RevealState)); break;
+    case 5: case 9: case 13: case 17: Settle(); break;
+    default: break;  // 18: the reveal is finished
   }
 }

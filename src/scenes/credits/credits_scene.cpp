@@ -81,7 +81,7 @@ void PrepareColours() {
 }
 
 void TurnAndDrawOrbit() {
-  RotateZYX(8, OrbitPoints, OrbitAngleX, OrbitAngleY, OrbitAngleZ);
+  RotateZYX(8, OrbitPoints, OrbitAngleZ, OrbitAngleY, OrbitAngleX);
   SortOrbitBalls();
   ProjectOrbitBalls();
   EraseOrbitBalls();
@@ -142,9 +142,16 @@ void CreditsMotionStep() {
 }
 
 void ApplyCreditsCommand() {
-  // 'd' and Esc change nothing here.
-  ChangeSpin(CreditsKey, OrbitSpinX, OrbitSpinY, OrbitSpinZ);
-  if (CreditsKey == '*') OrbitSpinX = OrbitSpinY = OrbitSpinZ = 0;
+  switch (CreditsKey) {
+    case '1': AddSpin(OrbitSpinY, 2); break;
+    case '2': AddSpin(OrbitSpinY, -2); break;
+    case '3': AddSpin(OrbitSpinZ, 2); break;
+    case '4': AddSpin(OrbitSpinZ, -2); break;
+    case '5': AddSpin(OrbitSpinX, 2); break;
+    case '6': AddSpin(OrbitSpinX, -2); break;
+    case '*': OrbitSpinX = OrbitSpinY = OrbitSpinZ = 0; break;
+    default: break;  // 'd' and Esc change nothing here
+  }
 }
 
 void TurnOrbitAngles() {

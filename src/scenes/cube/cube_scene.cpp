@@ -121,7 +121,7 @@ void CubeFrame() {
   DrawPageOffset = static_cast<uint16_t>(kSecondPage - DrawPageOffset);
   ClearPage();
   ResetOuterCube();
-  RotateZYX(8, &CubeVertices[1], CubeAngleX, CubeAngleY, CubeAngleZ);
+  RotateZYX(8, &CubeVertices[1], CubeAngleZ, CubeAngleY, CubeAngleX);
   TurnInnerSolids();
   ProjectCubePoints(21, &CubeVertices[1], &CubeScreenPoints[1]);
   DrawOuterFaces();
@@ -148,7 +148,7 @@ void PaintFace(int face) {
     SetAxis(p, layout.down, static_cast<int16_t>((s.y - 100) * 100));
     SetAxis(p, layout.fixed, layout.fixedValue);
   }
-  RotateZYX(solid.points, &PaintPoints[1], CubeAngleX, CubeAngleY, CubeAngleZ);
+  RotateZYX(solid.points, &PaintPoints[1], CubeAngleZ, CubeAngleY, CubeAngleX);
   ProjectCubePoints(solid.points, &PaintPoints[1], &PaintScreenPoints[1]);
   const uint8_t outer = FaceBrightness;
   int shown = 0;
@@ -161,8 +161,16 @@ void PaintFace(int face) {
 }
 
 void ApplyCubeCommand(uint8_t key) {
-  ChangeSpin(key, CubeSpinX, CubeSpinY, CubeSpinZ);
-  if (key == '*') CubeSpinX = CubeSpinY = CubeSpinZ = 0;
+  switch (key) {
+    case '1': AddSpin(CubeSpinY, 2); break;
+    case '2': AddSpin(CubeSpinY, -2); break;
+    case '3': AddSpin(CubeSpinZ, 2); break;
+    case '4': AddSpin(CubeSpinZ, -2); break;
+    case '5': AddSpin(CubeSpinX, 2); break;
+    case '6': AddSpin(CubeSpinX, -2); break;
+    case '*': CubeSpinX = CubeSpinY = CubeSpinZ = 0; break;
+    default: break;  // Esc is the frame loop's
+  }
   CubeSpinX = ClampedSpin(CubeSpinX, kMaxSpin);
   CubeSpinY = ClampedSpin(CubeSpinY, kMaxSpin);
   CubeSpinZ = ClampedSpin(CubeSpinZ, kMaxSpin);

@@ -161,9 +161,17 @@ void WeaveWindow(int16_t x, int16_t y, int16_t width, int16_t height, int16_t co
 }
 
 void ApplyDotCommand(uint8_t key) {
-  ChangeSpin(key, DotSpinX, DotSpinY, DotSpinZ);
-  if (key == 'd') DotState = 5;
-  if (key == '*') DotSpinY = DotSpinZ = DotSpinX = 0;
+  switch (key) {
+    case '1': AddSpin(DotSpinY, 2); break;
+    case '2': AddSpin(DotSpinY, -2); break;
+    case '3': AddSpin(DotSpinZ, 2); break;
+    case '4': AddSpin(DotSpinZ, -2); break;
+    case '5': AddSpin(DotSpinX, 2); break;
+    case '6': AddSpin(DotSpinX, -2); break;
+    case 'd': DotState = 5; break;
+    case '*': DotSpinY = DotSpinZ = DotSpinX = 0; break;
+    default: break;
+  }
   DotSpinY = ClampedSpin(DotSpinY, kMaxSpin);
   DotSpinZ = ClampedSpin(DotSpinZ, kMaxSpin);
   DotSpinX = ClampedSpin(DotSpinX, kMaxSpin);

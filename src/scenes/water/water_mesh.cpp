@@ -37,7 +37,7 @@ void ShadeQuads() {
 }
 
 void TurnWorkGrid() {
-  RotateZYX(kMeshPoints, WorkGrid, TiltAngle, kYawAngle, SpinAngle);
+  RotateZYX(kMeshPoints, WorkGrid, SpinAngle, kYawAngle, TiltAngle);
 }
 
 int16_t Project(int16_t c, int16_t offset, int16_t depth, int16_t centre) {

@@ -29,6 +29,8 @@ TEST(HostOptionsTest, NothingGivenMeansDefaults) {
   EXPECT_FALSE(options.version);
   EXPECT_EQ(options.tracePath, "");
   EXPECT_TRUE(options.shots.empty());
+  EXPECT_EQ(options.shotScale, 1);
+  EXPECT_FALSE(options.until.has_value());
   EXPECT_TRUE(options.keys.empty());
   EXPECT_FALSE(options.timeOfDayGiven);
   EXPECT_EQ(options.machine, nullptr);
@@ -78,6 +80,8 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     add("--machine", "sx-16");
     add("--video", dir.Path("clip.webp"));
     add("--clip-scale", "3");
+    add("--until", "water+1.5s");
+    add("--shot-scale", "4");
     words.insert(words.end(), {"--headless", "--help", "--version", "WORD"});
     const HostOptions options = ParseOk(words);
     EXPECT_EQ(options.tracePath, dir.Path("trace.jsonl"));
@@ -96,6 +100,12 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     EXPECT_EQ(options.machine, FindMachineProfile("sx-16"));
     EXPECT_EQ(options.videoPath, dir.Path("clip.webp"));
     EXPECT_EQ(options.clipScale, 3);
+    ASSERT_TRUE(options.until.has_value());
+    EXPECT_EQ(options.until->kind, When::Kind::SceneTime);
+    EXPECT_EQ(options.until->scene, "water");
+    EXPECT_EQ(options.until->ns, 1'500'000'000u);
+    EXPECT_EQ(options.untilText, "water+1.5s");
+    EXPECT_EQ(options.shotScale, 4);
     EXPECT_TRUE(options.headless);
     EXPECT_TRUE(options.help);
     EXPECT_TRUE(options.version);
@@ -194,20 +204,43 @@ TEST(HostOptionsTest, SameFileThroughAnotherDirectoryNameIsADuplicate) {
   EXPECT_EQ(distinct.shots.size(), 2u);
 }
 
-TEST(HostOptionsTest, HelpHasAUsageLineAndOneLinePerOption) {
+// The manual page is made from the help, so the help keeps the shape its generator reads.
+TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
   const std::string help = HostHelpText("unchained");
+  EXPECT_TRUE(help.ends_with("\n"));
   std::istringstream lines(help);
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_TRUE(line.starts_with("usage: unchained ")) << line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_FALSE(line.empty() || line.starts_with(" ") || line.ends_with(":")) << "no paragraph: " << line;
+  std::vector<std::string> sections;
   std::vector<std::string> options;
+  std::vector<std::string> windowKeys;
+  bool blank = false;
   while (std::getline(lines, line)) {
-    EXPECT_TRUE(line.starts_with("  --")) << line;
-    options.push_back(line.substr(2, line.find(' ', 2) - 2));
+    if (line.empty()) {
+      blank = true;
+      continue;
+    }
+    if (blank) {
+      EXPECT_TRUE(line.ends_with(":")) << "a section without a title: " << line;
+      sections.push_back(line);
+      blank = false;
+      continue;
+    }
+    if (!line.starts_with("  ")) continue;
+    const size_t gap = line.find("  ", 2);
+    ASSERT_NE(gap, std::string::npos) << "a row without its text: " << line;
+    const std::string term = line.substr(2, gap - 2);
+    if (sections.back() == "Options:") options.push_back(term.substr(0, term.find(' ')));
+    if (sections.back() == "Keys in the window:") windowKeys.push_back(term);
   }
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--shot", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+  EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
                                                "--scale", "--fullscreen", "--filter", "--from", "--help", "--version"}));
-  EXPECT_TRUE(help.ends_with("\n"));
+  EXPECT_EQ(windowKeys, (std::vector<std::string>{"Esc", "F11, Alt+Enter", "F12"}));
+  EXPECT_NE(help.find("launch word, PLAY."), std::string::npos) << help;
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
   EXPECT_GT(HostVersionText().size(), std::string("unchained \n").size());
 }

@@ -106,9 +106,14 @@ TEST(FrameLogTest, EndLineIsExact) {
     FrameLogEnd end;
     const char* line;
   } cases[] = {
-      {{0, 0, 0, 7}, "{\"end\":true,\"exit_code\":0,\"cursor_row\":0,\"cursor_col\":0,\"text_attr\":7}\n"},
-      {{1, 24, 79, 0x1F}, "{\"end\":true,\"exit_code\":1,\"cursor_row\":24,\"cursor_col\":79,\"text_attr\":31}\n"},
-      {{255, 3, 12, 255}, "{\"end\":true,\"exit_code\":255,\"cursor_row\":3,\"cursor_col\":12,\"text_attr\":255}\n"},
+      {{0, 0, 0, 7, "", ""}, "{\"end\":true,\"exit_code\":0,\"cursor_row\":0,\"cursor_col\":0,\"text_attr\":7}\n"},
+      {{1, 24, 79, 0x1F, "", ""}, "{\"end\":true,\"exit_code\":1,\"cursor_row\":24,\"cursor_col\":79,\"text_attr\":31}\n"},
+      {{255, 3, 12, 255, "", ""}, "{\"end\":true,\"exit_code\":255,\"cursor_row\":3,\"cursor_col\":12,\"text_attr\":255}\n"},
+      {{0, 5, 0, 7, "", "cube#10"},
+       "{\"end\":true,\"exit_code\":0,\"cursor_row\":5,\"cursor_col\":0,\"text_attr\":7,\"until\":\"cube#10\"}\n"},
+      {{0, 5, 0, 7, "water", "f1234"},
+       "{\"end\":true,\"exit_code\":0,\"cursor_row\":5,\"cursor_col\":0,\"text_attr\":7,\"from\":\"water\",\"until\":\"f1234\"}\n"},
+      {{0, 5, 0, 7, "cube", ""}, "{\"end\":true,\"exit_code\":0,\"cursor_row\":5,\"cursor_col\":0,\"text_attr\":7,\"from\":\"cube\"}\n"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -141,7 +146,7 @@ TEST(FrameLogTest, FileHoldsEveryLineThenTheEnd) {
     ASSERT_TRUE(log.Add(line)) << log.Error();
   }
   EXPECT_EQ(dir.Names().count("trace.jsonl"), 0u);  // nothing at the target until finished
-  const FrameLogEnd end{0, 24, 0, 7};
+  const FrameLogEnd end{0, 24, 0, 7, "", ""};
   AppendFrameLogEnd(&expected, end);
   ASSERT_TRUE(log.Finish(end, &error)) << error;
   EXPECT_EQ(dir.Names(), std::set<std::string>{"trace.jsonl"});

@@ -4,9 +4,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 #include <fstream>
@@ -17,8 +19,10 @@
 
 #include "child_process_support.h"
 #include "host/cli/options.h"
+#include "host/headless/frame_log.h"
 #include "host/headless/headless_host.h"
 #include "platform/pc.h"
+#include "png_file_support.h"
 #include "scratch_dir.h"
 #include "text_file_support.h"
 #include "video/video_modes.h"
@@ -48,11 +52,13 @@ Result RunUnchained(const ScratchDir& dir, const std::string& arguments) {
 
 TEST(Headless, GuardMessageAndExitCodes) {
   ScratchDir dir;
-  const Result bare = RunUnchained(dir, "");
-  EXPECT_EQ(bare.exitCode, 1);
-  EXPECT_EQ(bare.out, "Run RUN_ME for watching the demo..\n");
-  EXPECT_EQ(RunUnchained(dir, "play").exitCode, 1);
-  EXPECT_EQ(RunUnchained(dir, "--headless PLAYING").exitCode, 1);
+  // Refused: the guard's line and nothing else, not even the run's summary.
+  for (const char* arguments : {"", "play", "--headless PLAYING", "--headless --trace refused.jsonl"}) {
+    const Result refused = RunUnchained(dir, arguments);
+    EXPECT_EQ(refused.exitCode, 1) << arguments;
+    EXPECT_EQ(refused.out, "Run RUN_ME for watching the demo..\n") << arguments;
+    EXPECT_EQ(refused.err, "") << arguments;
+  }
   const Result show = RunUnchained(dir, "--headless PLAY and more");
   EXPECT_EQ(show.exitCode, 0);
   EXPECT_EQ(show.out, "");
@@ -120,6 +126,20 @@ TEST(Headless, BadInputIsOneLineExitTwoAndNoFile) {
       {"--headless PLAY " + std::string(130, 'x'), "longer than DOS allows"},
       {"--trace kept.jsonl --shot f1:kept.jsonl PLAY", "two outputs write to kept.jsonl"},
       {"--trace kept.jsonl --keys esc@cube#999999 PLAY", "never reached that moment"},
+      {"--until 0 --trace t.jsonl PLAY", "bad --until \"0\": no frame is shown before the start"},
+      {"--until soon PLAY", "bad --until \"soon\": bad time"},
+      {"--until cube#0 PLAY", "bad iteration"},
+      {"--until= PLAY", "bad --until \"\": empty time"},
+      {"--until f1 --until f2 PLAY", "--until given twice"},
+      {"--trace t.jsonl --video v.mp4 --until f99999999 PLAY", "--until f99999999: the show never reached that moment"},
+      {"--trace t.jsonl --video v.mp4 --from water --until cube#10 PLAY", "--until cube#10 comes before --from water"},
+      {"--trace t.jsonl --from water --until f100 PLAY", "--until f100 comes before --from water"},
+      {"--trace t.jsonl --video v.mp4 --until f100 --shot f101:x.png PLAY", "shot f101:x.png: comes after --until f100"},
+      {"--trace t.jsonl --until 1s --shot cube#1:x.png PLAY", "shot cube#1:x.png: comes after --until 1s"},
+      {"--shot-scale 0 --shot f1:x.png PLAY", "bad --shot-scale \"0\": expected 1 to 8"},
+      {"--shot-scale 9 --shot f1:x.png PLAY", "bad --shot-scale \"9\""},
+      {"--shot-scale 10 PLAY", "bad --shot-scale \"10\""},
+      {"--shot-scale= PLAY", "bad --shot-scale \"\""},
   };
   for (const auto& [arguments, problem] : cases) {
     const Result r = RunUnchained(dir, arguments);
@@ -268,6 +288,126 @@ TEST(Headless, VideoHoldsEveryFrameAtItsTime) {
   const double duration = std::stod(probe.substr(probe.find("duration=") + 9));
   EXPECT_NEAR(duration, static_cast<double>(MachineNowNs()) / 1e9, 0.05) << probe;
   EXPECT_EQ(dir.Names(), std::set<std::string>{"show.mp4"}) << "no temporary file left";
+}
+
+// The first line of a frame log that matches, or lines.size().
+size_t FirstLine(const std::vector<std::string>& lines, const std::function<bool(const std::string&)>& matches) {
+  return static_cast<size_t>(std::find_if(lines.begin(), lines.end(), matches) - lines.begin());
+}
+
+std::string HexOf(uint64_t value) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value));
+  return hex;
+}
+
+// --until ends the outputs with the frame that a shot at the same moment takes, and the log
+// up to there is the whole run's; keys after it are simply never typed.
+TEST(Headless, UntilEndsTheRunWithTheFrameAShotThereTakes) {
+  ScratchDir dir;
+  ASSERT_EQ(RunUnchained(dir, "--headless --trace full.jsonl PLAY").exitCode, 0);
+  const std::vector<std::string> full = Lines(ReadFile(dir.Path("full.jsonl")));
+  const size_t at12s5 = FirstLine(full, [](const std::string& l) { return std::stoull(LogField(l, "t_us")) >= 12'500'000; });
+  const size_t cube10 = FirstLine(full, [](const std::string& l) {
+    return LogField(l, "scene") == "cube" && LogField(l, "scene_frame") == "10";
+  });
+  const struct {
+    std::string when;
+    size_t last;  // SIZE_MAX: known from the shot alone
+  } cases[] = {{"f1000", 1000}, {"12.5s", at12s5}, {"cube#10", cube10}, {"cube+2.5s", SIZE_MAX}, {"f0", 0}};
+  for (const auto& c : cases) {
+    const Result r = RunUnchained(dir, "--headless --trace cut.jsonl --shot " + c.when + ":shot.png --keys esc@f19000 --until " +
+                                           c.when + " PLAY");
+    ASSERT_EQ(r.exitCode, 0) << c.when << ": " << r.err;
+    const std::vector<std::string> cut = Lines(ReadFile(dir.Path("cut.jsonl")));
+    ASSERT_GE(cut.size(), 2u) << c.when;
+    const size_t last = cut.size() - 2;
+    if (c.last != SIZE_MAX) {
+      EXPECT_EQ(last, c.last) << c.when;
+    }
+    ASSERT_LT(last + 1, full.size()) << c.when;
+    for (size_t i = 0; i <= last; ++i) ASSERT_EQ(cut[i], full[i]) << c.when << ": frame " << i;
+    EXPECT_EQ(cut.back().rfind("{\"end\":true,\"exit_code\":0,", 0), 0u) << cut.back();
+    EXPECT_EQ(LogField(cut.back(), "until"), c.when) << cut.back();
+    EXPECT_EQ(LogField(cut.back(), "from"), "") << cut.back();
+    const DecodedPng shot = ReadPng(dir.Path("shot.png"));
+    ASSERT_TRUE(shot.ok) << c.when;
+    EXPECT_EQ(HexOf(Fnv1a64(shot.pixels)), LogField(cut[last], "image")) << c.when << ": the shot is the last frame";
+    EXPECT_NE(r.err.find(std::to_string(last + 1) + " display frames"), std::string::npos) << r.err;
+  }
+}
+
+// The frames of a video, each with its time in seconds.
+std::vector<double> VideoFrameTimes(const std::string& path) {
+  std::vector<double> times;
+  for (const std::string& line :
+       Lines(CommandOutput("ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 '" + path + "'"))) {
+    if (!line.empty()) times.push_back(std::stod(line));
+  }
+  return times;
+}
+
+// A video of a stretch holds its frames, from time 0 where it begins at a scene, and ends with
+// the --until frame.
+TEST(Headless, VideoOfAStretchHoldsItsFramesToTheUntilFrame) {
+  ScratchDir dir;
+  ASSERT_EQ(RunUnchained(dir, "--headless --trace full.jsonl PLAY").exitCode, 0);
+  const std::vector<std::string> full = Lines(ReadFile(dir.Path("full.jsonl")));
+  const size_t cubeFirst = FirstLine(full, [](const std::string& l) { return LogField(l, "scene") == "cube"; });
+  const size_t cube10 = FirstLine(full, [](const std::string& l) {
+    return LogField(l, "scene") == "cube" && LogField(l, "scene_frame") == "10";
+  });
+  ASSERT_LT(cube10, full.size());
+  const struct {
+    std::string range;
+    size_t first;
+    size_t last;
+  } cases[] = {{"--until f300", 0, 300}, {"--from cube --until cube#10", cubeFirst, cube10}};
+  for (const auto& c : cases) {
+    const Result r = RunUnchained(dir, "--headless --video cut.mp4 --trace cut.jsonl " + c.range + " PLAY");
+    ASSERT_EQ(r.exitCode, 0) << c.range << ": " << r.err;
+    const std::vector<std::string> cut = Lines(ReadFile(dir.Path("cut.jsonl")));
+    ASSERT_EQ(cut.size(), c.last - c.first + 2) << c.range;
+    EXPECT_EQ(cut.front(), full[c.first]) << c.range;
+    const std::vector<double> times = VideoFrameTimes(dir.Path("cut.mp4"));
+    ASSERT_EQ(times.size(), c.last - c.first + 1) << c.range;
+    const double zeroUs = c.first == 0 ? 0.0 : std::stod(LogField(full[c.first], "t_us"));
+    EXPECT_NEAR(times.front(), (std::stod(LogField(full[c.first], "t_us")) - zeroUs) / 1e6, 0.001) << c.range;
+    EXPECT_NEAR(times.back(), (std::stod(LogField(full[c.last], "t_us")) - zeroUs) / 1e6, 0.001) << c.range;
+  }
+}
+
+// --shot-scale writes the same palette picture, every pixel as an N x N square, at the same aspect.
+TEST(Headless, ShotScaleEnlargesTheShotExactly) {
+  ScratchDir dir;
+  ASSERT_EQ(RunUnchained(dir, "--headless --shot dots#40:one.png --shot f1:text.png --until f8000 PLAY").exitCode, 0);
+  ASSERT_EQ(RunUnchained(dir, "--headless --shot dots#40:three.png --shot-scale 3 --until f8000 PLAY").exitCode, 0);
+  const DecodedPng one = ReadPng(dir.Path("one.png"));
+  const DecodedPng three = ReadPng(dir.Path("three.png"));
+  ASSERT_TRUE(one.ok && three.ok);
+  ASSERT_EQ(one.width, 320u);
+  ASSERT_EQ(one.height, 200u);
+  EXPECT_EQ(one.physX * 6, one.physY * 5) << one.physX << ":" << one.physY;
+  ASSERT_EQ(three.width, 960u);
+  ASSERT_EQ(three.height, 600u);
+  EXPECT_EQ(three.colorType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(three.bitDepth, 8);
+  EXPECT_EQ(three.physX * 6, three.physY * 5) << three.physX << ":" << three.physY;
+  ASSERT_EQ(three.palette.size(), one.palette.size());
+  for (size_t i = 0; i < one.palette.size(); ++i) {
+    ASSERT_EQ(three.palette[i].red, one.palette[i].red) << i;
+    ASSERT_EQ(three.palette[i].green, one.palette[i].green) << i;
+    ASSERT_EQ(three.palette[i].blue, one.palette[i].blue) << i;
+  }
+  for (png_uint_32 y = 0; y < three.height; ++y) {
+    for (png_uint_32 x = 0; x < three.width; ++x) {
+      ASSERT_EQ(three.pixels[y * three.width + x], one.pixels[(y / 3) * one.width + x / 3]) << x << "," << y;
+    }
+  }
+  const DecodedPng text = ReadPng(dir.Path("text.png"));
+  ASSERT_TRUE(text.ok);
+  EXPECT_EQ(text.width, 720u);
+  EXPECT_EQ(text.physX * 27, text.physY * 20) << text.physX << ":" << text.physY;
 }
 
 }  // namespace

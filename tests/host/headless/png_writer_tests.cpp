@@ -1,57 +1,13 @@
 #include "host/headless/png_writer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <csetjmp>
-#include <cstdio>
 #include <vector>
 
+#include "png_file_support.h"
 #include "scratch_dir.h"
 
 namespace {
-
-struct DecodedPng {
-  bool ok = false;
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  int bitDepth = 0;
-  int colorType = 0;
-  std::vector<png_color> palette;
-  std::vector<uint8_t> pixels;
-};
-
-// Reads rows into storage sized before setjmp, so libpng's longjmp skips no destructor.
-bool DecodeRows(std::FILE* file, DecodedPng* out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  png_get_IHDR(png, info, &out->width, &out->height, &out->bitDepth, &out->colorType, nullptr, nullptr, nullptr);
-  png_colorp palette = nullptr;
-  int count = 0;
-  if (png_get_PLTE(png, info, &palette, &count) != 0) out->palette.assign(palette, palette + count);
-  out->pixels.resize(static_cast<size_t>(out->width) * out->height);
-  for (png_uint_32 y = 0; y < out->height; ++y) {
-    png_read_row(png, out->pixels.data() + static_cast<size_t>(y) * out->width, nullptr);
-  }
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-DecodedPng ReadPng(const std::string& path) {
-  DecodedPng decoded;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return decoded;
-  decoded.ok = DecodeRows(file, &decoded);
-  std::fclose(file);
-  return decoded;
-}
 
 TEST(PngWriterTest, SixBitComponentsWidenByRepeatingTheirTopBits) {
   const std::pair<uint8_t, uint8_t> cases[] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {32, 130}, {47, 190}, {62, 251}, {63, 255}};
@@ -96,6 +52,61 @@ TEST(PngWriterTest, WritesIndexedPixelsAndTheDacPalette) {
   }
 }
 
+// Each mode's picture fills a 4:3 screen: 320x200 has pixels taller than wide, 320x480 wider.
+TEST(PngWriterTest, PixelAspectShowsEveryModeAtFourThree) {
+  ScratchDir dir;
+  const struct {
+    int width;
+    int height;
+    uint32_t x;
+    uint32_t y;
+  } cases[] = {{320, 200, 5, 6}, {320, 240, 1, 1}, {320, 480, 2, 1}, {720, 400, 20, 27}, {640, 480, 1, 1}, {7, 3, 4, 7}};
+  const uint8_t dac[768] = {};
+  for (const auto& c : cases) {
+    const PixelAspect aspect = PixelAspectAtFourThree(c.width, c.height);
+    EXPECT_EQ(aspect.x, c.x) << c.width << "x" << c.height;
+    EXPECT_EQ(aspect.y, c.y) << c.width << "x" << c.height;
+    EXPECT_EQ(static_cast<uint64_t>(c.width) * aspect.x * 3, static_cast<uint64_t>(c.height) * aspect.y * 4);
+    const std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height);
+    for (const int scale : {1, 3}) {
+      std::string error;
+      ASSERT_TRUE(WritePalettePng(dir.Path("a.png"), c.width, c.height, pixels.data(), dac, &error, scale)) << error;
+      const DecodedPng png = ReadPng(dir.Path("a.png"));
+      ASSERT_TRUE(png.ok && png.hasPhys) << c.width << "x" << c.height;
+      EXPECT_EQ(png.physX, c.x) << c.width << "x" << c.height << " at " << scale;
+      EXPECT_EQ(png.physY, c.y) << c.width << "x" << c.height << " at " << scale;
+      EXPECT_EQ(png.physUnit, PNG_RESOLUTION_UNKNOWN);
+    }
+  }
+}
+
+TEST(PngWriterTest, ScaleRepeatsEveryPixelAcrossAndDown) {
+  ScratchDir dir;
+  constexpr int kWidth = 7;
+  constexpr int kHeight = 3;
+  uint8_t pixels[kWidth * kHeight];
+  for (int i = 0; i < kWidth * kHeight; ++i) pixels[i] = static_cast<uint8_t>(i * 37 + 1);
+  uint8_t dac[768];
+  for (int i = 0; i < 768; ++i) dac[i] = static_cast<uint8_t>((i * 5) & 63);
+  for (const int scale : {1, 2, 5, 8}) {
+    std::string error;
+    ASSERT_TRUE(WritePalettePng(dir.Path("big.png"), kWidth, kHeight, pixels, dac, &error, scale)) << error;
+    const DecodedPng png = ReadPng(dir.Path("big.png"));
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.width, static_cast<png_uint_32>(kWidth * scale));
+    ASSERT_EQ(png.height, static_cast<png_uint_32>(kHeight * scale));
+    EXPECT_EQ(png.bitDepth, 8);
+    EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(png.palette.size(), 256u);
+    EXPECT_EQ(png.palette[9].green, DacTo8Bit(dac[28]));
+    for (png_uint_32 y = 0; y < png.height; ++y) {
+      for (png_uint_32 x = 0; x < png.width; ++x) {
+        ASSERT_EQ(png.pixels[y * png.width + x], pixels[(y / scale) * kWidth + x / scale]) << x << "," << y << " at " << scale;
+      }
+    }
+  }
+}
+
 TEST(PngWriterTest, ReplacesAnExistingFile) {
   ScratchDir dir;
   dir.Write("shot.png", "not a picture");
@@ -120,15 +131,17 @@ TEST(PngWriterTest, FailsWithoutLeavingAFile) {
     std::string path;
     int width;
     int height;
+    int scale;
   } cases[] = {
-      {dir.Path("missing/shot.png"), 2, 2},
-      {dir.Path("sub"), 2, 2},
-      {dir.Path("empty.png"), 0, 2},
-      {dir.Path("empty.png"), 2, -1},
+      {dir.Path("missing/shot.png"), 2, 2, 1},
+      {dir.Path("sub"), 2, 2, 1},
+      {dir.Path("empty.png"), 0, 2, 1},
+      {dir.Path("empty.png"), 2, -1, 1},
+      {dir.Path("empty.png"), 2, 2, 0},
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(WritePalettePng(c.path, c.width, c.height, pixels, dac, &error)) << c.path;
+    EXPECT_FALSE(WritePalettePng(c.path, c.width, c.height, pixels, dac, &error, c.scale)) << c.path;
     EXPECT_NE(error.find(c.path), std::string::npos) << error;
   }
   EXPECT_EQ(dir.Names(), std::set<std::string>{"sub"});

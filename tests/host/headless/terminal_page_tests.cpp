@@ -45,6 +45,7 @@ TEST(TerminalPage, AStopSignalWhileThePageIsPrintedLeavesTheColoursReset) {
   ChildProcess printer([&] {
     const int fd = open(terminal.c_str(), O_WRONLY | O_NOCTTY);
     if (fd < 0) return 10;
+    CatchStopSignals();
     PrintTerminalPage(page, fd);
     return StopSignalExit();
   });

@@ -332,6 +332,48 @@ TEST(Clip, TheWholeShowAsAGifKeepsTheShowsClock) {
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"show.gif", "show.jsonl"}));
 }
 
+// Five seconds of the cube scene in each format, against a shot of a frame in them: a picture
+// the show kept from the frame before that frame to two after it is the one the clip plays at
+// its time (the cube draws a picture every four frames).
+TEST(Clip, AStretchOfASceneIsTheShowsFramesToTheUntilFrame) {
+  ScratchDir dir;
+  const std::string stretch = "cd '" + dir.Path("") + "' && '" UNCHAINED_BINARY "' --headless --from cube --until cube+5s ";
+  const std::string run = CommandOutput(stretch + "--trace cube.jsonl PLAY 2>&1");
+  std::vector<std::string> lines = Lines(ReadFile(dir.Path("cube.jsonl")));
+  ASSERT_GT(lines.size(), 300u) << run;
+  lines.pop_back();  // the end line
+  const auto same = [&](size_t a, size_t b) {
+    return LogField(lines[a], "image") == LogField(lines[b], "image") && LogField(lines[a], "dac") == LogField(lines[b], "dac");
+  };
+  size_t shot = lines.size() / 2;
+  while (shot + 2 < lines.size() && !(same(shot - 1, shot) && same(shot + 1, shot) && same(shot + 2, shot))) ++shot;
+  ASSERT_LT(shot + 2, lines.size()) << "a picture kept for four frames";
+  CommandOutput(stretch + "--shot f" + LogField(lines[shot], "frame") + ":shot.png PLAY 2>&1");
+  const std::string shotCrc = CommandOutput("/usr/bin/python3 -c 'import sys, zlib; from PIL import Image; "
+                                            "print(zlib.crc32(Image.open(sys.argv[1]).convert(\"RGB\").tobytes()))' '" +
+                                            dir.Path("shot.png") + "'");
+  const uint64_t firstUs = std::stoull(LogField(lines.front(), "t_us"));
+  const uint64_t lastUs = std::stoull(LogField(lines.back(), "t_us"));
+  const uint64_t periodUs = lastUs - std::stoull(LogField(lines[lines.size() - 2], "t_us"));
+  const uint64_t shotUs = std::stoull(LogField(lines[shot], "t_us")) - firstUs;
+  for (const ClipFormat& format : kClipFormats) {
+    const std::string name = "cube" + std::string(format.extension);
+    CommandOutput(stretch + "--video " + name + " PLAY 2>&1");
+    const Decoded clip = Decode(dir.Path(name));
+    EXPECT_EQ(clip.width, 320) << name;
+    EXPECT_EQ(clip.height, 200) << name;
+    uint64_t atUs = 0;
+    uint32_t playing = 0;
+    for (size_t i = 0; i < clip.crcs.size(); ++i) {
+      if (atUs <= shotUs) playing = clip.crcs[i];
+      atUs += clip.durationsMs[i] * 1000ull;
+    }
+    EXPECT_EQ(std::to_string(playing) + "\n", shotCrc) << name << ": the picture of frame " << LogField(lines[shot], "frame");
+    EXPECT_NEAR(static_cast<double>(atUs), static_cast<double>(lastUs + periodUs - firstUs), 1e6 / format.ticksPerSecond / 2)
+        << name << ": as long as the frames to the --until one and one frame more";
+  }
+}
+
 // Only the WebP module binds libwebp, loaded when a WebP is written.
 TEST(Clip, LibwebpIsInItsModuleNotInTheProgram) {
   const std::string needed = CommandOutput("readelf -d '" UNCHAINED_BINARY "'");

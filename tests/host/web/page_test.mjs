@@ -41,14 +41,25 @@ function LastSceneFrame(entries, scene) {
   return last;
 }
 
-async function OpenPage(browser, address, query) {
-  const page = await browser.newPage({ viewport: { width: 960, height: 720 } });
+const Overlay = () => document.getElementById("overlay").textContent;
+
+// The page loaded in a context of its own, with its errors collected; touch: as on a phone.
+async function LoadPage(browser, address, query, touch = false) {
+  const context = await browser.newContext({ viewport: { width: 960, height: 720 }, hasTouch: touch });
+  const page = await context.newPage();
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("close", () => context.close());
   await page.goto(address + query);
-  await WaitFor(page, "the click-to-start overlay", 20000, () => document.getElementById("overlay").textContent === "click to start");
-  await page.click("#overlay");
+  return { page, errors };
+}
+
+async function OpenPage(browser, address, query, touch = false) {
+  const { page, errors } = await LoadPage(browser, address, query, touch);
+  const offer = touch ? "tap to start" : "click to start";
+  await WaitFor(page, `the ${offer} overlay`, 20000, (text) => document.getElementById("overlay").textContent === text, offer);
+  await (touch ? page.tap("#overlay") : page.click("#overlay"));
   await WaitFor(page, "the first frame", 20000, () => window.unchained.firstFrameMs !== null);
   return { page, errors };
 }
@@ -165,26 +176,102 @@ async function FadingOut(page) {
   return (await brightness()) < before;
 }
 
-// The show in real time from the cube scene: a frame on screen as it should look, and Esc
-// ending the scene early.
-async function CheckPlays(browser, address, plain) {
-  const natural = LastSceneFrame(Parse(plain), "cube");
-  assert.ok(natural > 60, "the headless show has no cube scene to watch");
-  const { page, errors } = await OpenPage(browser, address, "?trace&from=cube");
-  console.log(`click to first frame: ${(await page.evaluate(() => window.unchained.firstFrameMs)).toFixed(0)} ms`);
-  await WaitFor(page, "the cube scene", 60000, () => window.unchained.scene() === "cube" && window.unchained.sceneFrame() >= 70);
-  const { png, picture } = await ScreenshotHeld(page);
-  writeFileSync(join(workDir, "cube.png"), png);
-  CheckScreenshot(DecodePng(png), picture);
+const WatchingCube = () => window.unchained.scene() === "cube" && window.unchained.sceneFrame() >= 70;
+
+// Esc by press() until the cube scene ends, well before its natural last iteration.
+async function CheckEscEndsCube(page, natural, press, how) {
   // The scene takes a random command instead of the key one frame in five: a person would
   // press again, and so does the test, until the palette starts fading out.
-  for (let press = 0; press < 6 && !(await FadingOut(page)); ++press) await page.keyboard.press("Escape");
+  for (let n = 0; n < 6 && !(await FadingOut(page)); ++n) await press();
   await WaitFor(page, "the cube scene to end", 20000, () => window.unchained.scene() !== "cube");
   const log = Parse((await page.evaluate(() => window.unchained.frameLog())).split("\n").filter((l) => l !== ""));
   const ended = LastSceneFrame(log, "cube");
   assert.ok(ended >= 70 && ended < natural - 30, `the cube scene ran to iteration ${ended} of ${natural}`);
+  console.log(`${how} ended the cube scene at iteration ${ended} of ${natural}`);
+}
+
+// The ways the page loses the keyboard: focus, and the tab hidden.
+const kLosses = {
+  blur: () => window.dispatchEvent(new FocusEvent("blur")),
+  hidden: () => {
+    Object.defineProperty(document, "hidden", { value: true, configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+    delete document.hidden;
+  },
+};
+
+// Keys held when the page loses the keyboard come up on the PC then, each once: their later
+// keyup sends nothing. Left Shift and the grey Up (E0 48) are keys the show ignores.
+async function CheckLossReleasesKeys(page) {
+  const keyboard = () => page.evaluate(() => window.unchained.keyboard());
+  const reached = (what, expected) => WaitFor(page, what, 10000, (e) => {
+    const k = window.unchained.keyboard();
+    return k.bytes === e.bytes && k.down.join() === e.down.join();
+  }, expected);
+  for (const [loss, lose] of Object.entries(kLosses)) {
+    const { bytes } = await keyboard();
+    await page.keyboard.down("ShiftLeft");
+    await page.keyboard.down("ArrowUp");
+    await reached("the presses at the PC", { bytes: bytes + 3, down: ["2a", "e048"] });
+    await page.evaluate(lose);
+    await reached(`the releases at the PC (${loss})`, { bytes: bytes + 6, down: [] });
+    await page.keyboard.up("ArrowUp");
+    await page.keyboard.up("ShiftLeft");
+    const frames = await page.evaluate(() => window.unchained.frames());
+    await WaitFor(page, "ten frames more", 10000, (f) => window.unchained.frames() >= f + 10, frames);
+    assert.deepEqual(await keyboard(), { bytes: bytes + 6, down: [] }, `the keyups after the ${loss} reached the PC`);
+    console.log(`${loss}: the held keys came up once each`);
+  }
+}
+
+// The show in real time from the cube scene: a frame on screen as it should look, held keys
+// released when the page loses the keyboard, and Esc ending the scene early.
+async function CheckPlays(browser, address, natural) {
+  const { page, errors } = await OpenPage(browser, address, "?trace&from=cube");
+  console.log(`click to first frame: ${(await page.evaluate(() => window.unchained.firstFrameMs)).toFixed(0)} ms`);
+  await WaitFor(page, "the cube scene", 60000, WatchingCube);
+  const { png, picture } = await ScreenshotHeld(page);
+  writeFileSync(join(workDir, "cube.png"), png);
+  CheckScreenshot(DecodePng(png), picture);
+  await CheckLossReleasesKeys(page);
+  assert.ok(!(await page.isVisible("#esc")), "the touch Esc button shows without a touch screen");
+  await CheckEscEndsCube(page, natural, () => page.keyboard.press("Escape"), "Esc");
   assert.deepEqual(errors, []);
-  console.log(`Esc ended the cube scene at iteration ${ended} of ${natural}`);
+  await page.close();
+}
+
+// On a touch screen a tap starts the show and the Esc button ends the running scene.
+async function CheckTouch(browser, address, natural) {
+  const { page, errors } = await OpenPage(browser, address, "?trace&from=cube", true);
+  await WaitFor(page, "the cube scene", 60000, WatchingCube);
+  const esc = page.getByRole("button", { name: "Esc: end the scene" });
+  assert.ok(await esc.isVisible(), "no Esc button on the touch screen");
+  await CheckEscEndsCube(page, natural, () => esc.tap({ timeout: 5000 }), "the Esc button");
+  assert.deepEqual(errors, []);
+  await page.close();
+}
+
+// A ?from= naming no scene shows the command line's one line for --from, and the show never starts.
+async function CheckBadFrom(browser, address) {
+  let said = "";
+  try {
+    execFileSync(unchained, ["--headless", "--from", "nosuch", "PLAY"], { encoding: "utf8", stdio: ["ignore", "ignore", "pipe"] });
+  } catch (e) {
+    assert.equal(e.status, 2);
+    said = e.stderr;
+  }
+  assert.match(said, /^unchained: [^\n]+\n$/, "the command line gives one line for --from nosuch");
+  const { page, errors } = await LoadPage(browser, address, "?from=nosuch");
+  await WaitFor(page, "the message", 20000, () => document.getElementById("overlay").className === "error");
+  assert.equal(await page.evaluate(Overlay), said.trimEnd());
+  await page.click("#overlay");
+  await Sleep(500);
+  const state = await page.evaluate(() => ({ started: window.unchained.started, drawn: window.unchained.drawn, frames: window.unchained.frames() }));
+  assert.deepEqual(state, { started: false, drawn: 0, frames: 0 });
+  assert.equal(await page.evaluate(Overlay), said.trimEnd());
+  assert.deepEqual(errors, []);
+  console.log(`?from=nosuch: "${said.trimEnd()}", no show`);
+  await page.close();
 }
 
 async function Main() {
@@ -203,8 +290,12 @@ async function Main() {
   const { server, address } = await Serve(pageDir);
   const browser = await LaunchChromium(executable);
   try {
+    await CheckBadFrom(browser, address);
     const plain = HeadlessLog("plain.jsonl", []);
-    await CheckPlays(browser, address, plain);
+    const natural = LastSceneFrame(Parse(plain), "cube");
+    assert.ok(natural > 60, "the headless show has no cube scene to watch");
+    await CheckPlays(browser, address, natural);
+    await CheckTouch(browser, address, natural);
     await CheckLog(browser, address, plain);
   } finally {
     await browser.close();

@@ -1,9 +1,11 @@
 // The window host under a virtual X display: closing the window and the stop signals end
 // the program through its exit chain.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,20 @@ TEST(Window, ClosedWindowExitsZeroAndSignalsExitWithTheirCodes) {
   }
 }
 
+TEST(Window, TheGuardsRefusalIsItsLineAlone) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  setenv("DISPLAY", display.Name().c_str(), 1);
+  ChildProcess refused = ChildProcess::Exec(
+      {"/bin/sh", "-c", "exec \"$0\" --scale 1 NOTPLAY >\"$1\" 2>\"$2\"", UNCHAINED_BINARY, dir.Path("out"), dir.Path("err")});
+  unsetenv("DISPLAY");
+  // The window shows the line on the text screen until it is closed, as it does the closing page.
+  EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, refused, kWindowShownMs), 1);
+  EXPECT_EQ(ReadFile(dir.Path("out")), "Run RUN_ME for watching the demo..\n");
+  EXPECT_EQ(ReadFile(dir.Path("err")), "");
+}
+
 TEST(Window, FromASceneShowsWhatAnUndisturbedRunShows) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
@@ -106,11 +122,18 @@ TEST(Window, FromASceneShowsWhatAnUndisturbedRunShows) {
   const std::vector<std::string> seek = Lines(ReadFile(dir.Path("seek.jsonl")));
   ASSERT_GT(seek.size(), 2u);
   ASSERT_LT(seek.size(), full.size());
+  // The log begins at the cube, as a headless run's with --from does.
+  const size_t begin = static_cast<size_t>(std::find(full.begin(), full.end(), seek.front()) - full.begin());
+  ASSERT_LT(begin + seek.size(), full.size());
+  ASSERT_GT(begin, 0u);
+  EXPECT_NE(full[begin].find("\"scene\":\"cube\""), std::string::npos) << full[begin].substr(0, 80);
+  EXPECT_EQ(full[begin - 1].find("\"scene\":\"cube\""), std::string::npos) << "the cube's first frame";
   size_t cubeFrames = 0;
   for (size_t i = 0; i + 1 < seek.size(); ++i) {
-    ASSERT_EQ(seek[i], full[i]) << "frame " << i;
+    ASSERT_EQ(seek[i], full[begin + i]) << "frame " << begin + i;
     if (seek[i].find("\"scene\":\"cube\"") != std::string::npos) ++cubeFrames;
   }
+  EXPECT_NE(seek.back().find(",\"from\":\"cube\"}"), std::string::npos) << seek.back();
   EXPECT_GE(cubeFrames, 10u) << "the cube scene was watched in real time for a while";
 }
 
@@ -169,7 +192,7 @@ TEST(Window, TheClosingPageStaysUntilAKey) {
   ASSERT_FALSE(show.Ended()) << "the page stays until a key";
   ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);
   EXPECT_EQ(show.Wait(kEndMs), 0) << "a key dismisses the page";
-  EXPECT_NE(ReadFile(dir.Path("page.jsonl")).find("{\"end\":true,\"exit_code\":0,\"cursor_row\":18,\"cursor_col\":0,\"text_attr\":7}"),
+  EXPECT_NE(ReadFile(dir.Path("page.jsonl")).find("{\"end\":true,\"exit_code\":0,\"cursor_row\":18,\"cursor_col\":0,\"text_attr\":7,\"from\":\"endscroll\"}"),
             std::string::npos);
 }
 

@@ -1,5 +1,6 @@
-// The page around the show: the click that starts it, the canvas it is drawn on, the keys
-// it is given, fullscreen, and the frame log on offer. Settings come from the address:
+// The page around the show: the click or tap that starts it, the canvas it is drawn on, the
+// keys it is given (with an Esc button on touch screens), fullscreen, and the frame log on
+// offer. Settings come from the address:
 //   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  (as the program's options)
 //   ?headless     virtual time only, as fast as the page allows
 //   ?trace[=N]    keep the frame log of the first N frames (all when no N), offered when the show ends
@@ -8,6 +9,7 @@
 const canvas = document.getElementById("screen");
 const overlay = document.getElementById("overlay");
 const logLink = document.getElementById("log");
+const escButton = document.getElementById("esc");
 const settings = new URLSearchParams(location.search);
 const optionNames = ["keys", "machine", "time-of-day", "from"];
 
@@ -17,8 +19,11 @@ const source = document.createElement("canvas");
 const sourceContext = source.getContext("2d");
 const screenContext = canvas.getContext("2d", { alpha: false });
 
+// The page's keys whose press went to the PC and whose release has not.
+const heldKeys = new Set();
+
 const page = {
-  ready: false,        // the program is loaded
+  startShow: null,     // set while the program waits for the visitor to start the show
   started: false,
   startMs: 0,
   firstFrameMs: null,  // from the click to the first picture on screen
@@ -58,8 +63,15 @@ const page = {
     overlay.style.display = "flex";
   },
 
+  // The settings were good: the program waits for the click or tap.
+  offerStart(resolve) {
+    this.startShow = resolve;
+    overlay.textContent = matchMedia("(pointer: coarse)").matches ? "tap to start" : "click to start";
+  },
+
   showEnded(exitCode) {
     this.exitCode = exitCode;
+    document.body.classList.remove("playing");
     if (!settings.has("trace")) return;
     const text = Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize());
     logLink.href = URL.createObjectURL(new Blob([text], { type: "application/json" }));
@@ -77,6 +89,7 @@ window.unchained = {
   frames: () => Module._WebFrames(),
   scene: () => Module.UTF8ToString(Module._WebScene()),
   sceneFrame: () => Module._WebSceneFrame(),
+  keyboard: () => JSON.parse(Module.UTF8ToString(Module._WebKeyboard())),
   frameLog: () => Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize()),
   // The picture on screen: its raster (RGBA), where its active area lies, where the canvas is.
   picture() {
@@ -160,8 +173,9 @@ function showArguments() {
   return args;
 }
 
-function start() {
-  if (!page.ready || page.started || page.error !== null) return;
+// The program parses the settings at once, as the command line's options: a bad one shows
+// its message instead of the offer to start.
+function load() {
   let args;
   try {
     args = showArguments();
@@ -169,12 +183,20 @@ function start() {
     page.fail(e.message);
     return;
   }
+  if (settings.has("trace")) Module._WebLogFrames(Number(settings.get("trace")) || Number.MAX_SAFE_INTEGER);
+  Module.callMain(args);
+}
+
+function start() {
+  if (page.startShow === null) return;
+  const startShow = page.startShow;
+  page.startShow = null;
   page.started = true;
   page.startMs = performance.now();
   overlay.style.display = "none";
-  if (settings.has("trace")) Module._WebLogFrames(Number(settings.get("trace")) || Number.MAX_SAFE_INTEGER);
+  document.body.classList.add("playing");
   requestAnimationFrame(present);
-  Module.callMain(args);
+  startShow();
 }
 
 function toggleFullscreen() {
@@ -184,6 +206,13 @@ function toggleFullscreen() {
     // With the keyboard locked, Esc goes to the show; holding it leaves fullscreen.
     document.documentElement.requestFullscreen().then(() => navigator.keyboard?.lock?.(["Escape"])).catch(() => {});
   }
+}
+
+// Sends the key's make or break code; false if the PC keyboard has no such key.
+function sendKey(code, release) {
+  // Exports are called directly: ccall would take them for the suspended program's.
+  Module.stringToUTF8(code, Module._WebKeyCode(), 32);
+  return Module._WebKey(release ? 1 : 0) !== 0;
 }
 
 function onKey(event) {
@@ -196,25 +225,39 @@ function onKey(event) {
     event.preventDefault();
     return;
   }
-  // Exports are called directly: ccall would take them for the suspended program's.
-  Module.stringToUTF8(event.code, Module._WebKeyCode(), 32);
-  const known = Module._WebKey(event.type === "keyup" ? 1 : 0);
+  const release = event.type === "keyup";
+  // A key pressed before the show, or released already when the page lost focus, sends no break.
+  if (release && !heldKeys.delete(event.code)) return;
+  const known = sendKey(event.code, release);
+  if (known && !release) heldKeys.add(event.code);
   // The browser keeps its own shortcuts.
   if (known && !event.ctrlKey && !event.metaKey && !["F5", "F11", "F12"].includes(event.code)) event.preventDefault();
 }
 
+// Keys held while the page loses the keyboard come up on the PC, as the page sees no keyup.
+function releaseHeldKeys() {
+  for (const code of heldKeys) sendKey(code, true);
+  heldKeys.clear();
+}
+
+function typeEsc() {
+  sendKey("Escape", false);
+  sendKey("Escape", true);
+  escButton.blur();  // Enter and Space go to the show, not to the button
+}
+
 var Module = {
   unchainedPage: page,
-  onRuntimeInitialized() {
-    page.ready = true;
-    overlay.textContent = "click to start";
-    overlay.addEventListener("click", start);
-  },
+  onRuntimeInitialized: load,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
 };
 
 document.addEventListener("keydown", onKey);
 document.addEventListener("keyup", onKey);
+window.addEventListener("blur", releaseHeldKeys);
+document.addEventListener("visibilitychange", () => { if (document.hidden) releaseHeldKeys(); });
+overlay.addEventListener("click", start);
+escButton.addEventListener("click", typeEsc);
 canvas.addEventListener("dblclick", toggleFullscreen);
 window.addEventListener("resize", () => { if (page.picture !== null) { page.layoutKey = ""; page.fresh = true; } });
