@@ -9,6 +9,7 @@
 
 #include "host/cli/key_script.h"
 #include "host/cli/when.h"
+#include "host/common/picture_fit.h"
 #include "platform/machine_profile.h"
 
 struct ShotRequest {
@@ -37,6 +38,7 @@ struct HostOptions {
   int scale = 3;                 // the 4:3 picture at 960x720 for scale 3
   bool fullscreen = false;
   bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
+  PictureAspect aspect = PictureAspect::Monitor;  // the window's, the page's and the video's
   std::string fromScene;         // empty: from the start; the outputs begin there too
   std::string commandTail;
 };

@@ -1,9 +1,15 @@
 // Where a frame goes in an output of any size: the active picture fills a 4:3 area, as on a
-// monitor, and the border around it keeps the same pixel shape; centred, letterboxed.
+// monitor, whatever its mode, or shows its pixels square; the border around it keeps the same
+// pixel shape; centred, letterboxed.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+
+enum class PictureAspect {
+  Monitor,  // the picture fills 4:3, as every mode did on a VGA monitor
+  Square,   // each pixel as wide as it is tall
+};
 
 struct PictureRect {
   int x = 0;
@@ -13,8 +19,10 @@ struct PictureRect {
 };
 
 inline PictureRect FitPicture(int rasterWidth, int rasterHeight, int activeWidth, int activeHeight, int outWidth,
-                              int outHeight) {
-  const double widthPerHeight = 4.0 / 3.0 * rasterWidth / std::max(1, activeWidth);
+                              int outHeight, PictureAspect aspect = PictureAspect::Monitor) {
+  const double activeWidthPerHeight =
+      aspect == PictureAspect::Square ? static_cast<double>(activeWidth) / std::max(1, activeHeight) : 4.0 / 3.0;
+  const double widthPerHeight = activeWidthPerHeight * rasterWidth / std::max(1, activeWidth);
   const double heightPerHeight = static_cast<double>(rasterHeight) / std::max(1, activeHeight);
   const double active = std::min(outHeight / heightPerHeight, outWidth / widthPerHeight);
   const int w = std::min(outWidth, static_cast<int>(std::lround(active * widthPerHeight)));

@@ -41,7 +41,7 @@ void HeadlessHost::AddVideoFrame(const Frame& shown) {
   Frame frame = shown;
   frame.timeNs -= videoStartNs;
   const PictureRect place = FitPicture(frame.rasterWidth, frame.rasterHeight, frame.activeWidth, frame.activeHeight,
-                                       kVideoWidth, kVideoHeight);
+                                       kVideoWidth, kVideoHeight, options.aspect);
   const bool moved = place.x != videoPlace.x || place.y != videoPlace.y || place.width != videoPlace.width ||
                      place.height != videoPlace.height || !videoStarted;
   videoPlace = place;

@@ -22,6 +22,7 @@ constexpr uint64_t kIdleStepNs = 10'000'000;
 WebHost* Host = nullptr;
 uint64_t FramesToLog = 0;
 int FitResult[4] = {};
+PictureAspect PageAspect = PictureAspect::Monitor;
 char KeyCode[32] = {};
 
 EM_JS(void, PageFail, (const char* message), { Module.unchainedPage.fail(UTF8ToString(message)); });
@@ -78,7 +79,7 @@ EMSCRIPTEN_KEEPALIVE const char* WebKeyboard() {
 // Where the raster goes in an output of outWidth by outHeight: x, y, width, height.
 EMSCRIPTEN_KEEPALIVE const int* WebFitPicture(int rasterWidth, int rasterHeight, int activeWidth, int activeHeight,
                                               int outWidth, int outHeight) {
-  const PictureRect r = FitPicture(rasterWidth, rasterHeight, activeWidth, activeHeight, outWidth, outHeight);
+  const PictureRect r = FitPicture(rasterWidth, rasterHeight, activeWidth, activeHeight, outWidth, outHeight, PageAspect);
   FitResult[0] = r.x;
   FitResult[1] = r.y;
   FitResult[2] = r.width;
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     PageFail(error.c_str());
     return 2;
   }
+  PageAspect = options->aspect;
   PageWaitForStart();
   static WebHost host(*options, FramesToLog);
   Host = &host;

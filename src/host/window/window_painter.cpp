@@ -174,7 +174,7 @@ void WindowPainter::Remember(const Frame& frame) {
 
 PictureRect WindowPainter::PaintFitted(const Frame& frame, const Canvas& canvas, bool everything) {
   const PictureRect dest = FitPicture(frame.rasterWidth, frame.rasterHeight, std::max(1, frame.activeWidth),
-                                      std::max(1, frame.activeHeight), canvas.width, canvas.height);
+                                      std::max(1, frame.activeHeight), canvas.width, canvas.height, aspect);
   const Geometry geometry{frame.rasterWidth, frame.rasterHeight, frame.activeWidth, frame.activeHeight,
                           canvas.width,      canvas.height,      canvas.pitch,      canvas.pixels};
   uint32_t* at = canvas.pixels + static_cast<ptrdiff_t>(dest.y) * canvas.pitch + dest.x;

@@ -26,7 +26,8 @@ class WindowPainter {
  public:
   using IndexSet = std::array<uint64_t, 4>;  // colour indices, a bit each
 
-  explicit WindowPainter(bool nearest) : nearestFilter(nearest) {}
+  explicit WindowPainter(bool nearest, PictureAspect pictureAspect = PictureAspect::Monitor)
+      : nearestFilter(nearest), aspect(pictureAspect) {}
   // What changed in frame since the last paint, or everything, onto canvas. Returns the
   // canvas area drawn (empty: nothing changed).
   PictureRect Paint(const Frame& frame, const Canvas& canvas, bool everything);
@@ -60,6 +61,7 @@ class WindowPainter {
   };
 
   bool nearestFilter;
+  PictureAspect aspect;
   bool painted = false;
   uint64_t paintedFrame = 0;
   uint64_t paintedBefore = 0;  // the frame painted before that

@@ -119,8 +119,8 @@ struct Mailbox {
 // a graphics card's renderer want it).
 class Presenter {
  public:
-  Presenter(SDL_Window* w, SDL_Renderer* r, X11Canvas* x, const WindowPainter& p, bool nearest)
-      : window(w), renderer(r), x11(x), painter(p), nearestFilter(nearest) {}
+  Presenter(SDL_Window* w, SDL_Renderer* r, X11Canvas* x, const WindowPainter& p, bool nearest, PictureAspect pictureAspect)
+      : window(w), renderer(r), x11(x), painter(p), nearestFilter(nearest), aspect(pictureAspect) {}
   ~Presenter() {
     if (source != nullptr) SDL_DestroyTexture(source);
     if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
@@ -205,7 +205,7 @@ class Presenter {
     int outWidth = 0;
     int outHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-    const PictureRect fit = FitPicture(width, height, f.activeWidth, f.activeHeight, outWidth, outHeight);
+    const PictureRect fit = FitPicture(width, height, f.activeWidth, f.activeHeight, outWidth, outHeight, aspect);
     const SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -253,6 +253,7 @@ class Presenter {
   X11Canvas* x11;          // null: the canvas is SDL's window surface
   const WindowPainter& painter;  // its one-to-one canvas, read while a drawn frame waits
   bool nearestFilter;
+  PictureAspect aspect;
   SDL_Texture* source = nullptr;
   int sourceWidth = 0;
   int sourceHeight = 0;
@@ -588,8 +589,8 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
   SdlSession sdl;
   if (!OpenWindow(options, sdl, error)) return 2;
   Mailbox mailbox;
-  WindowPainter painter(options.nearestFilter);
-  Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter);
+  WindowPainter painter(options.nearestFilter, options.aspect);
+  Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter, options.aspect);
   WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr);
   if (!host.Open(error)) return 2;
   MachineRun run;

@@ -238,7 +238,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
   EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
-                                               "--scale", "--fullscreen", "--filter", "--from", "--help", "--version"}));
+                                               "--scale", "--fullscreen", "--filter", "--aspect", "--from", "--help", "--version"}));
   EXPECT_EQ(windowKeys, (std::vector<std::string>{"Esc", "F11, Alt+Enter", "F12"}));
   EXPECT_NE(help.find("launch word, PLAY."), std::string::npos) << help;
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
@@ -261,14 +261,18 @@ TEST(HostOptionsTest, CommandTailMustFitTheProgramSegmentPrefix) {
 namespace {
 
 TEST(HostOptionsTest, WindowOptions) {
-  const HostOptions options = ParseOk({"--scale", "2", "--fullscreen", "--filter", "nearest", "--from", "cube", "PLAY"});
+  const HostOptions options =
+      ParseOk({"--scale", "2", "--fullscreen", "--filter", "nearest", "--aspect", "square", "--from", "cube", "PLAY"});
   EXPECT_EQ(options.scale, 2);
+  EXPECT_EQ(options.aspect, PictureAspect::Square);
+  EXPECT_EQ(ParseOk({"--aspect", "4:3", "PLAY"}).aspect, PictureAspect::Monitor);
+  EXPECT_EQ(ParseOk({"PLAY"}).aspect, PictureAspect::Monitor);
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");
   EXPECT_EQ(ParseOk({"PLAY"}).scale, 3);
   std::string error;
-  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--from=intro"}) {
+  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--aspect=16:9", "--aspect=", "--from=intro"}) {
     EXPECT_FALSE(Parse({bad, "PLAY"}, &error).has_value()) << bad;
     EXPECT_NE(error.find(std::string(bad).substr(0, std::string(bad).find('='))), std::string::npos) << error;
   }

@@ -121,6 +121,7 @@ TEST(Headless, BadInputIsOneLineExitTwoAndNoFile) {
       {"--scale 99999999999999999999 PLAY", "bad --scale"},
       {"--scale -1 PLAY", "bad --scale"},
       {"--filter= PLAY", "bad --filter"},
+      {"--aspect wide --trace t.jsonl PLAY", "bad --aspect \"wide\""},
       {"--from nowhere PLAY", "bad --from"},
       {"--headless=1 PLAY", "takes no value"},
       {"--headless PLAY " + std::string(130, 'x'), "longer than DOS allows"},

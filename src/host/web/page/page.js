@@ -11,7 +11,7 @@ const overlay = document.getElementById("overlay");
 const logLink = document.getElementById("log");
 const escButton = document.getElementById("esc");
 const settings = new URLSearchParams(location.search);
-const optionNames = ["keys", "machine", "time-of-day", "from"];
+const optionNames = ["keys", "machine", "time-of-day", "from", "aspect"];
 
 // The raster is enlarged by whole multiples without smoothing into the visible canvas, as
 // far as it fits, and the browser's smooth scaling does the rest: sharp pixels, no shimmer.
