@@ -15,7 +15,7 @@ add_custom_command(OUTPUT ${UNCHAINED_ICON}
   COMMENT "Making the icon from the title picture")
 add_custom_target(unchained_install_files ALL DEPENDS ${UNCHAINED_MAN_PAGE} ${UNCHAINED_ICON})
 
-set(UNCHAINED_MODULES unchained_video)
+set(UNCHAINED_MODULES unchained_video unchained_webp)
 if(TARGET unchained_window)
   list(PREPEND UNCHAINED_MODULES unchained_window)
 endif()

@@ -1,6 +1,6 @@
 # The Debian package that CPack makes of the install rules holds the program, its modules, the
 # manual page, the desktop entry and the icon, and plays the show unpacked anywhere.
-set(PACKAGE_TEST_MODULES unchained_video)
+set(PACKAGE_TEST_MODULES unchained_video unchained_webp)
 if(TARGET unchained_window)
   list(PREPEND PACKAGE_TEST_MODULES unchained_window)
 endif()

@@ -11,6 +11,7 @@
 #include "host/common/stop_signals.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/terminal_page.h"
+#include "host/video/clip_formats.h"
 #include "host/window/window.h"
 #include "platform/machine.h"
 #include "shell/show.h"
@@ -34,11 +35,16 @@ MachineConfig ConfigFor(const HostOptions& options, MachineHost* host) {
   return config;
 }
 
-// The run's length in virtual time, from a quick run without outputs in a child process (the
-// same options and keys make the same run), or 0 when it cannot be had.
-uint64_t RunLengthNs(const HostOptions& options) {
+// What a run will be, from a quick run without outputs in a child process (the same options
+// and keys make the same run); all 0 when it cannot be had.
+struct RunAhead {
+  uint64_t lengthNs = 0;  // in virtual time
+  PictureSize mostShown;  // the picture size of the most frames
+};
+
+RunAhead LookAhead(const HostOptions& options) {
   int ends[2];
-  if (pipe(ends) != 0) return 0;
+  if (pipe(ends) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
@@ -50,21 +56,26 @@ uint64_t RunLengthNs(const HostOptions& options) {
     bare.shots.clear();
     HeadlessHost host(bare);
     RunProgram(ConfigFor(bare, &host), ShowMain);
-    const uint64_t length = MachineNowNs();
-    _exit(write(ends[1], &length, sizeof length) == sizeof length ? 0 : 1);
+    const RunAhead ahead{MachineNowNs(), host.MostShownPictureSize()};
+    _exit(write(ends[1], &ahead, sizeof ahead) == sizeof ahead ? 0 : 1);
   }
   close(ends[1]);
-  uint64_t length = 0;
-  if (child < 0 || read(ends[0], &length, sizeof length) != sizeof length) length = 0;
+  RunAhead ahead;
+  if (child < 0 || read(ends[0], &ahead, sizeof ahead) != sizeof ahead) ahead = RunAhead{};
   close(ends[0]);
   if (child > 0) waitpid(child, nullptr, 0);
-  return length;
+  return ahead;
 }
 
 int RunHeadless(const HostOptions& options) {
   HeadlessHost host(options);
   std::string error;
-  if (!options.videoPath.empty() && isatty(STDERR_FILENO)) host.ShowProgress(RunLengthNs(options));
+  // A clip takes the size of the picture that most of its frames show.
+  const bool clip = FindClipFormat(options.videoPath) != nullptr;
+  const bool progress = !options.videoPath.empty() && isatty(STDERR_FILENO);
+  const RunAhead ahead = clip || progress ? LookAhead(options) : RunAhead{};
+  if (progress) host.ShowProgress(ahead.lengthNs);
+  if (clip) host.SetClipPictureSize(ahead.mostShown);
   if (!host.Open(&error)) return Fail(error);
   const MachineConfig config = ConfigFor(options, &host);
   const auto wallStart = std::chrono::steady_clock::now();

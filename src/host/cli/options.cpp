@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/common/output_file.h"
+#include "host/video/clip_formats.h"
 #include "shell/start_guard.h"
 
 namespace {
@@ -27,8 +28,8 @@ bool SetTrace(HostOptions* options, std::string_view value, std::string* error) 
 
 bool SetVideo(HostOptions* options, std::string_view value, std::string* error) {
   if (!options->videoPath.empty()) return Fail(error, "--video given twice");
-  if (!value.ends_with(".mp4") && !value.ends_with(".mkv")) {
-    return Fail(error, "bad --video \"" + std::string(value) + "\": name it .mp4 or .mkv");
+  if (!value.ends_with(".mp4") && !value.ends_with(".mkv") && FindClipFormat(value) == nullptr) {
+    return Fail(error, "bad --video \"" + std::string(value) + "\": name it .mp4, .mkv, .gif, .webp or .apng");
   }
   options->videoPath = std::string(value);
   return true;
@@ -130,6 +131,11 @@ bool SetScale(HostOptions* options, std::string_view value, std::string* error) 
   return SetFactor(&options->scale, "--scale", value, error);
 }
 
+bool SetClipScale(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->clipScale != 0) return Fail(error, "--clip-scale given twice");
+  return SetFactor(&options->clipScale, "--clip-scale", value, error);
+}
+
 bool SetFilter(HostOptions* options, std::string_view value, std::string* error) {
   if (value != "nearest" && value != "sharp") {
     return Fail(error, "bad --filter \"" + std::string(value) + "\": expected sharp or nearest");
@@ -163,7 +169,8 @@ struct OptionRow {
 constexpr OptionRow Options[] = {
     {"--headless", "", "run on virtual time only, without a window", &HostOptions::headless, nullptr},
     {"--trace", "FILE", "write the frame log (JSON lines) to FILE", nullptr, SetTrace},
-    {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) at its own frame rate", nullptr, SetVideo},
+    {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) or a clip (.gif, .webp, .apng)", nullptr, SetVideo},
+    {"--clip-scale", "N", "a clip's pixels: N x N per pixel of the mode's picture, 1 to 8 (default 1)", nullptr, SetClipScale},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
     {"--shot-scale", "N", "shots enlarged N times, 1 to 8 (default 1)", nullptr, SetShotScale},
     {"--until", "WHEN", "end the run with the frame shown at WHEN, its outputs complete", nullptr, SetUntil},
@@ -259,6 +266,10 @@ std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::stri
   // The program segment prefix holds the tail with its leading blank and a closing CR.
   if (options.commandTail.size() > MaxCommandTail) {
     Fail(error, "the words after the options are longer than DOS allows (" + std::to_string(MaxCommandTail) + " characters)");
+    return std::nullopt;
+  }
+  if (options.clipScale != 0 && FindClipFormat(options.videoPath) == nullptr) {
+    Fail(error, "--clip-scale needs --video with a .gif, .webp or .apng name");
     return std::nullopt;
   }
   if (!CheckOutputs(options, error)) return std::nullopt;

@@ -23,7 +23,8 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::string tracePath;  // empty: no frame log
-  std::string videoPath;  // empty: no video
+  std::string videoPath;  // empty: no video; a .gif, .webp or .apng name: a clip
+  int clipScale = 0;      // the clip's whole multiple of the picture's size; 0: not given (1)
   std::vector<ShotRequest> shots;
   int shotScale = 1;                  // shots enlarged by this whole factor
   std::optional<When> until;          // the run ends with the frame a shot at until would take

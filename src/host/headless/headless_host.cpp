@@ -1,10 +1,12 @@
 #include "host/headless/headless_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "host/headless/png_writer.h"
+#include "host/video/clip_formats.h"
 
 HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
     : options(hostOptions), schedule(hostOptions.keys, hostOptions.shots) {
@@ -22,7 +24,10 @@ constexpr int kVideoHeight = 720;
 }  // namespace
 
 bool HeadlessHost::Open(std::string* error) {
-  if (!options.videoPath.empty()) {
+  if (FindClipFormat(options.videoPath) != nullptr) {
+    clip = std::make_unique<ClipWriter>();
+    if (!clip->Open(options.videoPath, clipPictureSize, options.clipScale == 0 ? 1 : options.clipScale, error)) return false;
+  } else if (!options.videoPath.empty()) {
     video = std::make_unique<VideoWriter>();
     if (!video->Open(options.videoPath, kVideoWidth, kVideoHeight, error)) return false;
   }
@@ -55,6 +60,24 @@ void HeadlessHost::Fail(const std::string& message) {
   MachineRequestStop(2);
 }
 
+void HeadlessHost::CountPictureSize(const Frame& frame) {
+  const PictureSize size{frame.imageWidth, frame.imageHeight};
+  const auto counted = std::find_if(pictureSizes.begin(), pictureSizes.end(), [&](const SizeCount& c) { return c.size == size; });
+  if (counted == pictureSizes.end()) {
+    pictureSizes.push_back({size, 1});
+  } else {
+    ++counted->frames;
+  }
+}
+
+PictureSize HeadlessHost::MostShownPictureSize() const {
+  const SizeCount* most = nullptr;
+  for (const SizeCount& count : pictureSizes) {
+    if (most == nullptr || count.frames > most->frames) most = &count;
+  }
+  return most == nullptr ? PictureSize{} : most->size;
+}
+
 void HeadlessHost::EndAtUntil(bool kept) {
   if (!kept) {
     Fail("--until " + options.untilText + " comes before --from " + options.fromScene);
@@ -70,6 +93,7 @@ void HeadlessHost::OnFrame(const Frame& frame) {
   frames = frame.number + 1;
   const std::span<const uint8_t> image(frame.image, frame.image == nullptr ? 0 : static_cast<size_t>(frame.imageWidth) * frame.imageHeight);
   const bool kept = schedule.Keeps(frame.number, frame.timeNs);
+  if (kept) CountPictureSize(frame);
   if (kept && log != nullptr) {
     const FrameLogLine line = FrameLogLineOf(frame, MachineScene(), MachineSceneFrame());
     if (!log->Add(line, frame.imageUnchanged)) Fail(log->Error());
@@ -83,6 +107,10 @@ void HeadlessHost::OnFrame(const Frame& frame) {
     std::memcpy(shot.dac, frame.dac, sizeof shot.dac);
   }
   if (kept && video != nullptr) AddVideoFrame(frame);
+  if (kept && clip != nullptr) {
+    std::string error;
+    if (!clip->Add(frame, &error)) Fail(error);
+  }
   progress.Update(frame.timeNs, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                           std::chrono::steady_clock::now().time_since_epoch())
                                                           .count()));
@@ -122,6 +150,8 @@ bool HeadlessHost::Finish(int exitCode, std::string* error) {
   }
   if (!WriteShots(error)) return false;
   if (video != nullptr && !video->Finish(error)) return false;
+  // Cut short at --until, the last frame is shown as long as a frame is; else to the end.
+  if (clip != nullptr && !clip->Finish(endedAtUntil ? clip->NextFrameNs() : MachineNowNs(), error)) return false;
   if (log == nullptr) return true;
   FrameLogEnd end = FrameLogEndOf(exitCode, endedAtUntil ? untilConsole : MachineConsoleState());
   end.from = schedule.BeginScene();

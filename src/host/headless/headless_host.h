@@ -12,6 +12,7 @@
 #include "host/common/picture_fit.h"
 #include "host/headless/frame_log.h"
 #include "host/headless/progress_bar.h"
+#include "host/video/clip_writer.h"
 #include "host/video/video_writer.h"
 #include "platform/machine.h"
 
@@ -27,19 +28,24 @@ class HeadlessHost : public MachineHost {
   void OnSceneFrame(uint32_t iteration) override;
   void OnStandardOutput(std::string_view text) override;
   bool WantsPixels() const override { return wantsPixels; }
-  bool WantsColours() const override { return !options.videoPath.empty(); }
-  // For the frame log's picture hashes and for shots.
+  bool WantsColours() const override { return video != nullptr; }
+  // For the frame log's picture hashes, for shots and for a clip.
   bool WantsImage(const Frame& frame) const override {
-    return !endedAtUntil && (log != nullptr || schedule.AnyShotOf(frame.number, frame.timeNs));
+    return !endedAtUntil && (log != nullptr || clip != nullptr || schedule.AnyShotOf(frame.number, frame.timeNs));
   }
   // After the program ended: writes the end of the log and reports moments never reached.
   bool Finish(int exitCode, std::string* error);
   uint64_t Frames() const { return frames; }
   // A progress bar on stderr for a run of that length in virtual time.
   void ShowProgress(uint64_t lengthNs) { progress = ProgressBar(lengthNs); }
+  // The mode's picture size that the most frames kept so far showed (0 x 0 before the first).
+  PictureSize MostShownPictureSize() const;
+  // A clip's pictures at this size (times its scale), from before Open; else the first frame's.
+  void SetClipPictureSize(PictureSize size) { clipPictureSize = size; }
 
  private:
   void Fail(const std::string& message);
+  void CountPictureSize(const Frame& frame);
   void EndAtUntil(bool kept);
   bool WriteShots(std::string* error) const;
 
@@ -58,6 +64,13 @@ class HeadlessHost : public MachineHost {
 
   std::unique_ptr<FrameLog> log;
   std::unique_ptr<VideoWriter> video;
+  std::unique_ptr<ClipWriter> clip;
+  PictureSize clipPictureSize;
+  struct SizeCount {
+    PictureSize size;
+    uint64_t frames = 0;
+  };
+  std::vector<SizeCount> pictureSizes;
   PictureRect videoPlace;
   bool videoStarted = false;
   uint64_t videoStartNs = 0;  // the video's time 0: power-on, or the first frame kept from --from

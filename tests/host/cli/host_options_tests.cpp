@@ -78,6 +78,8 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     add("--keys", "esc@cube+2s,A@1s~0.5");
     add("--time-of-day", "12:34:56.78");
     add("--machine", "sx-16");
+    add("--video", dir.Path("clip.webp"));
+    add("--clip-scale", "3");
     add("--until", "water+1.5s");
     add("--shot-scale", "4");
     words.insert(words.end(), {"--headless", "--help", "--version", "WORD"});
@@ -96,6 +98,8 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     EXPECT_TRUE(options.timeOfDayGiven);
     EXPECT_EQ(options.timeOfDayCs, ((12u * 60 + 34) * 60 + 56) * 100 + 78);
     EXPECT_EQ(options.machine, FindMachineProfile("sx-16"));
+    EXPECT_EQ(options.videoPath, dir.Path("clip.webp"));
+    EXPECT_EQ(options.clipScale, 3);
     ASSERT_TRUE(options.until.has_value());
     EXPECT_EQ(options.until->kind, When::Kind::SceneTime);
     EXPECT_EQ(options.until->scene, "water");
@@ -233,7 +237,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
     if (sections.back() == "Keys in the window:") windowKeys.push_back(term);
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
                                                "--scale", "--fullscreen", "--filter", "--aspect", "--from", "--help", "--version"}));
   EXPECT_EQ(windowKeys, (std::vector<std::string>{"Esc", "F11, Alt+Enter", "F12"}));
   EXPECT_NE(help.find("launch word, PLAY."), std::string::npos) << help;

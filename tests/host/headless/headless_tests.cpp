@@ -83,8 +83,19 @@ TEST(Headless, BadInputIsOneLineExitTwoAndNoFile) {
       {"--trace missing/t.jsonl PLAY", "cannot write missing/t.jsonl"},
       {"--trace " + longName + " PLAY", "cannot write"},
       {"--trace /dev/full PLAY", "not a regular file"},
-      {"--video show.avi PLAY", "name it .mp4 or .mkv"},
-      {"--video= PLAY", "name it .mp4 or .mkv"},
+      {"--video show.avi PLAY", "name it .mp4, .mkv, .gif, .webp or .apng"},
+      {"--video show.GIF PLAY", "name it .mp4, .mkv, .gif, .webp or .apng"},
+      {"--video show.png PLAY", "name it .mp4, .mkv, .gif, .webp or .apng"},
+      {"--video= PLAY", "name it .mp4, .mkv, .gif, .webp or .apng"},
+      {"--video missing/clip.gif PLAY", "cannot write missing/clip.gif"},
+      {"--video . --video c.gif PLAY", "bad --video \".\""},
+      {"--video clip.webp --trace clip.webp PLAY", "two outputs write to clip.webp"},
+      {"--clip-scale 2 PLAY", "--clip-scale needs --video with a .gif, .webp or .apng name"},
+      {"--clip-scale 2 --video show.mp4 PLAY", "--clip-scale needs --video"},
+      {"--clip-scale 9 --video clip.gif PLAY", "bad --clip-scale \"9\": expected 1 to 8"},
+      {"--clip-scale 0 --video clip.apng PLAY", "bad --clip-scale \"0\""},
+      {"--clip-scale= --video clip.apng PLAY", "bad --clip-scale \"\""},
+      {"--clip-scale 2 --clip-scale 3 --video clip.gif PLAY", "--clip-scale given twice"},
       {"--shot f1 PLAY", "expected WHEN:FILE"},
       {"--shot f99999999999999999999999:x.png PLAY", "bad frame number"},
       {"--trace t.jsonl --shot 'f1:missing/x.png' PLAY", "cannot write missing/x.png"},
@@ -174,8 +185,9 @@ TEST(Headless, AFullDiskEndsWithAnErrorAndNoPartialFile) {
 TEST(Headless, StopSignalsEndTheRunWithTheirCodesAndLeaveNoOutput) {
   ScratchDir dir;
   std::mt19937 random(std::random_device{}());
-  for (const char* output : {"--trace", "--video"}) {
-    const std::string name = std::string(output) == "--trace" ? "out.jsonl" : "out.mp4";
+  const std::pair<const char*, const char*> outputs[] = {
+      {"--trace", "out.jsonl"}, {"--video", "out.mp4"}, {"--video", "out.gif"}, {"--video", "out.webp"}, {"--video", "out.apng"}};
+  for (const auto& [output, name] : outputs) {
     dir.Write(name, "old");
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
       ChildProcess show = ChildProcess::Exec({UNCHAINED_BINARY, "--headless", output, name, "PLAY"}, dir.Path(""));
@@ -186,10 +198,10 @@ TEST(Headless, StopSignalsEndTheRunWithTheirCodesAndLeaveNoOutput) {
       }
       const int delayMs = std::uniform_int_distribution<int>(0, 100)(random);
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-      ASSERT_TRUE(show.Signal(signal)) << output << ": the run ended before the signal";
-      EXPECT_EQ(show.Wait(120000), 128 + signal) << output << " signal " << signal << " after " << delayMs << " ms";
-      EXPECT_EQ(dir.Names(), std::set<std::string>{name}) << output;
-      EXPECT_EQ(dir.Read(name), "old") << output;
+      ASSERT_TRUE(show.Signal(signal)) << name << ": the run ended before the signal";
+      EXPECT_EQ(show.Wait(120000), 128 + signal) << name << " signal " << signal << " after " << delayMs << " ms";
+      EXPECT_EQ(dir.Names(), std::set<std::string>{name}) << name;
+      EXPECT_EQ(dir.Read(name), "old") << name;
     }
     std::filesystem::remove(dir.Path(name));
   }
