@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint32_t CsPerSecond = 100;
 constexpr size_t MaxCommandTail = 125;
+constexpr int kLeastFps = 1;
+constexpr int kMostFps = 240;
 
 bool Fail(std::string* error, std::string message) {
   *error = std::move(message);
@@ -29,6 +31,19 @@ bool SetVideo(HostOptions* options, std::string_view value, std::string* error) 
     return Fail(error, "bad --video \"" + std::string(value) + "\": name it .mp4 or .mkv");
   }
   options->videoPath = std::string(value);
+  return true;
+}
+
+bool SetFps(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->videoFps != 0) return Fail(error, "--fps given twice");
+  int fps = 0;
+  const bool digits = !value.empty() && value.size() <= 3 && value.find_first_not_of("0123456789") == std::string_view::npos;
+  if (digits) fps = std::stoi(std::string(value));
+  if (fps < kLeastFps || fps > kMostFps) {
+    return Fail(error, "bad --fps \"" + std::string(value) + "\": expected a whole number from " +
+                           std::to_string(kLeastFps) + " to " + std::to_string(kMostFps));
+  }
+  options->videoFps = fps;
   return true;
 }
 
@@ -132,6 +147,8 @@ constexpr OptionRow Options[] = {
     {"--headless", "", "run on virtual time only, without a window", &HostOptions::headless, nullptr},
     {"--trace", "FILE", "write the frame log (JSON lines) to FILE", nullptr, SetTrace},
     {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) at its own frame rate", nullptr, SetVideo},
+    {"--lossless", "", "make the video the lossless master: FFV1 in .mkv, 720x480, the show's exact colours", &HostOptions::lossless, nullptr},
+    {"--fps", "N", "resample the video to a constant N frames a second (1 to 240)", nullptr, SetFps},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
     {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
     {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
@@ -177,6 +194,16 @@ std::filesystem::path ResolvedPath(const std::string& path) {
   std::error_code ignored;
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ignored);
   return resolved.empty() ? std::filesystem::path(path) : resolved;
+}
+
+// Options that only make sense with others.
+bool CheckVideoOptions(const HostOptions& options, std::string* error) {
+  if (options.lossless && options.videoPath.empty()) return Fail(error, "--lossless needs --video FILE.mkv");
+  if (options.lossless && !options.videoPath.ends_with(".mkv")) {
+    return Fail(error, "--lossless needs a Matroska file: name the video .mkv");
+  }
+  if (options.videoFps != 0 && options.videoPath.empty()) return Fail(error, "--fps needs --video FILE");
+  return true;
 }
 
 bool CheckOutputs(const HostOptions& options, std::string* error) {
@@ -226,7 +253,7 @@ std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::stri
     Fail(error, "the words after the options are longer than DOS allows (" + std::to_string(MaxCommandTail) + " characters)");
     return std::nullopt;
   }
-  if (!CheckOutputs(options, error)) return std::nullopt;
+  if (!CheckVideoOptions(options, error) || !CheckOutputs(options, error)) return std::nullopt;
   return options;
 }
 

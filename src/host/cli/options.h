@@ -23,6 +23,8 @@ struct HostOptions {
   bool version = false;
   std::string tracePath;  // empty: no frame log
   std::string videoPath;  // empty: no video
+  bool lossless = false;  // the video as the lossless master (FFV1, Matroska)
+  int videoFps = 0;       // 0: every frame at its own time
   std::vector<ShotRequest> shots;
   std::vector<KeyScriptEntry> keys;
   bool timeOfDayGiven = false;

@@ -11,36 +11,14 @@ HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
   wantsPixels = !options.tracePath.empty() || !options.shots.empty() || !options.videoPath.empty();
 }
 
-namespace {
-
-// The video's picture: the 4:3 area of a 3x window.
-constexpr int kVideoWidth = 960;
-constexpr int kVideoHeight = 720;
-
-}  // namespace
-
 bool HeadlessHost::Open(std::string* error) {
   if (!options.videoPath.empty()) {
     video = std::make_unique<VideoWriter>();
-    if (!video->Open(options.videoPath, kVideoWidth, kVideoHeight, error)) return false;
+    if (!video->Open(VideoSettings{options.videoPath, options.lossless, options.videoFps}, error)) return false;
   }
   if (options.tracePath.empty()) return true;
   log = std::make_unique<FrameLog>();
   return log->Open(options.tracePath, error);
-}
-
-void HeadlessHost::AddVideoFrame(const Frame& frame) {
-  const PictureRect place = FitPicture(frame.rasterWidth, frame.rasterHeight, frame.activeWidth, frame.activeHeight,
-                                       kVideoWidth, kVideoHeight);
-  const bool moved = place.x != videoPlace.x || place.y != videoPlace.y || place.width != videoPlace.width ||
-                     place.height != videoPlace.height || !videoStarted;
-  videoPlace = place;
-  videoStarted = true;
-  std::string error;
-  const bool added = frame.unchanged && !moved  // the same picture again: nothing to scale
-                         ? video->Repeat(frame.timeNs, &error)
-                         : video->Add(frame, place, &error);
-  if (!added) Fail(error);
 }
 
 void HeadlessHost::OnPowerOn() { schedule.PowerOn(); }
@@ -65,7 +43,8 @@ void HeadlessHost::OnFrame(const Frame& frame) {
     shot.pixels.assign(image.begin(), image.end());
     std::memcpy(shot.dac, frame.dac, sizeof shot.dac);
   }
-  if (video != nullptr) AddVideoFrame(frame);
+  std::string error;
+  if (video != nullptr && !video->Add(frame, &error)) Fail(error);
   progress.Update(frame.timeNs, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                           std::chrono::steady_clock::now().time_since_epoch())
                                                           .count()));

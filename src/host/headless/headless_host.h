@@ -8,7 +8,6 @@
 
 #include "host/cli/options.h"
 #include "host/cli/schedule.h"
-#include "host/common/picture_fit.h"
 #include "host/headless/frame_log.h"
 #include "host/headless/progress_bar.h"
 #include "host/video/video_writer.h"
@@ -52,12 +51,8 @@ class HeadlessHost : public MachineHost {
 
   HostOptions options;
   Schedule schedule;
-  void AddVideoFrame(const Frame& frame);
-
   std::unique_ptr<FrameLog> log;
   std::unique_ptr<VideoWriter> video;
-  PictureRect videoPlace;
-  bool videoStarted = false;
   std::vector<Shot> takenShots;
   ProgressBar progress{0};
   bool wantsPixels = false;
