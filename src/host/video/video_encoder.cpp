@@ -135,7 +135,12 @@ bool FfmpegEncoder::Open(const std::string& path, const VideoFormat& videoFormat
   io = avio_alloc_context(buffer, kIoBufferBytes, 1, file.Stream(), nullptr, WriteToFile, SeekInFile);
   format->pb = io;
   format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  int result = avformat_write_header(format, nullptr);
+  // MP4's edit list counts in the movie's time scale: in microseconds, it keeps the first
+  // frame at its own time.
+  AVDictionary* muxing = nullptr;
+  av_dict_set(&muxing, "movie_timescale", "1000000", 0);
+  int result = avformat_write_header(format, &muxing);
+  av_dict_free(&muxing);
   if (result < 0) return (*error = AvError(("cannot write " + path).c_str(), result), false);
   frame = av_frame_alloc();
   frame->format = codec->pix_fmt;

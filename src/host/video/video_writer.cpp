@@ -281,7 +281,8 @@ bool VideoWriter::Add(const Frame& frame, std::string* error) {
 }
 
 bool VideoWriter::Finish(std::string* error) {
-  if (unsent != nullptr && !Send(std::move(unsent), nextTick, error)) return false;
+  // Resampled: the last picture is shown at one more output frame, the next.
+  if (framesPerSecond > 0 && started && !Send(std::move(unsent), nextTick, error)) return false;
   pipeline->Stop();
   *error = pipeline->Failure();
   return error->empty() && pipeline->encoder->Finish(error);
