@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -16,9 +17,11 @@ namespace {
 constexpr int kIoBufferBytes = 1 << 16;
 
 int WriteToFile(void* opaque, uint8_t* data, int size) {  // not const before FFmpeg 6
-  return std::fwrite(data, 1, static_cast<size_t>(size), static_cast<std::FILE*>(opaque)) == static_cast<size_t>(size)
-             ? size
-             : AVERROR(EIO);
+  errno = 0;
+  if (std::fwrite(data, 1, static_cast<size_t>(size), static_cast<std::FILE*>(opaque)) == static_cast<size_t>(size)) {
+    return size;
+  }
+  return AVERROR(errno != 0 ? errno : EIO);
 }
 
 int64_t SeekInFile(void* opaque, int64_t offset, int whence) {

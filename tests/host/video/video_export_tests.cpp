@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -424,6 +427,75 @@ TEST(VideoExport, FpsResamplesToAConstantRateShowingTheFrameOnScreen) {
   for (const auto& [output, show] : onScreen) {
     EXPECT_TRUE(got.at(output) == want.at(show)) << "output frame " << output << ", show frame " << show;
   }
+}
+
+
+struct RunResult {
+  int exitCode = -1;
+  std::string err;
+};
+
+// The program run in the directory with those arguments; what it wrote on stderr.
+RunResult RunUnchained(const ScratchDir& dir, const std::string& arguments) {
+  const std::string err = dir.Path("../" + std::string("stderr-") + std::to_string(getpid()));
+  const std::string command = "cd '" + dir.Path("") + "' && '" UNCHAINED_BINARY "' --headless " + arguments + " >/dev/null 2>'" + err + "'";
+  const int status = std::system(WithDeadline(command).c_str());
+  RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(err)};
+  std::remove(err.c_str());
+  return r;
+}
+
+// Bad video options: one line naming the problem, exit 2, and no file made.
+TEST(VideoExport, BadVideoOptionsAreOneLineExitTwoAndNoFile) {
+  ScratchDir dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {"--video show.avi PLAY", "name it .mp4 or .mkv"},
+      {"--video show PLAY", "name it .mp4 or .mkv"},
+      {"--video show.MP4.txt PLAY", "name it .mp4 or .mkv"},
+      {"--lossless --video show.mp4 PLAY", "--lossless needs a Matroska file"},
+      {"--video show.mp4 --lossless PLAY", "--lossless needs a Matroska file"},
+      {"--lossless PLAY", "--lossless needs --video FILE.mkv"},
+      {"--lossless=yes --video show.mkv PLAY", "takes no value"},
+      {"--fps 60 PLAY", "--fps needs --video"},
+      {"--fps 0 --video show.mp4 PLAY", "bad --fps \"0\""},
+      {"--fps 241 --video show.mp4 PLAY", "bad --fps \"241\""},
+      {"--fps 59.94 --video show.mp4 PLAY", "bad --fps"},
+      {"--fps -30 --video show.mp4 PLAY", "bad --fps"},
+      {"--fps 99999999999999999999 --video show.mp4 PLAY", "bad --fps"},
+      {"--fps= --video show.mp4 PLAY", "bad --fps"},
+      {"--fps 30 --fps 60 --video show.mp4 PLAY", "--fps given twice"},
+      {"--video missing/show.mp4 PLAY", "cannot write missing/show.mp4"},
+      {"--lossless --video missing/show.mkv PLAY", "cannot write missing/show.mkv"},
+      {"--video /dev/full PLAY", "name it .mp4 or .mkv"},
+      {"--video . PLAY", "name it .mp4 or .mkv"},
+  };
+  for (const auto& [arguments, problem] : cases) {
+    const RunResult r = RunUnchained(dir, arguments);
+    EXPECT_EQ(r.exitCode, 2) << arguments;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << arguments << ": " << r.err;
+    EXPECT_NE(r.err.find(problem), std::string::npos) << arguments << ": expected " << problem << ", got " << r.err;
+    EXPECT_TRUE(dir.Names().empty()) << arguments;
+  }
+}
+
+// A disk that fills while the video is written: the error names the file, and nothing is left.
+TEST(VideoExport, AFullDiskEndsWithAnErrorAndNoPartialVideo) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path("small"));
+  if (std::system(WithDeadline("mount -t tmpfs -o size=256k tmpfs '" + dir.Path("small") + "' 2>/dev/null", 60).c_str()) != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here";
+  }
+  const RunResult h264 = RunUnchained(dir, "--video small/v.mp4 PLAY");
+  const bool h264Left = !std::filesystem::is_empty(dir.Path("small"));
+  const RunResult master = RunUnchained(dir, "--lossless --video small/v.mkv PLAY");
+  const bool masterLeft = !std::filesystem::is_empty(dir.Path("small"));
+  EXPECT_EQ(std::system(WithDeadline("umount '" + dir.Path("small") + "'", 60).c_str()), 0);
+  EXPECT_EQ(h264.exitCode, 2);
+  EXPECT_EQ(h264.err, "unchained: cannot write small/v.mp4: No space left on device\n");
+  EXPECT_FALSE(h264Left) << "no partial or temporary file";
+  EXPECT_EQ(master.exitCode, 2);
+  EXPECT_EQ(master.err, "unchained: cannot write small/v.mkv: No space left on device\n");
+  EXPECT_FALSE(masterLeft) << "no partial or temporary file";
 }
 
 }  // namespace
