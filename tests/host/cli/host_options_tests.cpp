@@ -76,7 +76,9 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     add("--keys", "esc@cube+2s,A@1s~0.5");
     add("--time-of-day", "12:34:56.78");
     add("--machine", "sx-16");
-    words.insert(words.end(), {"--headless", "--help", "--version", "WORD"});
+    add("--video", dir.Path("show.mkv"));
+    add("--fps", "240");
+    words.insert(words.end(), {"--headless", "--lossless", "--help", "--version", "WORD"});
     const HostOptions options = ParseOk(words);
     EXPECT_EQ(options.tracePath, dir.Path("trace.jsonl"));
     ASSERT_EQ(options.shots.size(), 2u);
@@ -92,6 +94,9 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     EXPECT_TRUE(options.timeOfDayGiven);
     EXPECT_EQ(options.timeOfDayCs, ((12u * 60 + 34) * 60 + 56) * 100 + 78);
     EXPECT_EQ(options.machine, FindMachineProfile("sx-16"));
+    EXPECT_EQ(options.videoPath, dir.Path("show.mkv"));
+    EXPECT_EQ(options.videoFps, 240);
+    EXPECT_TRUE(options.lossless);
     EXPECT_TRUE(options.headless);
     EXPECT_TRUE(options.help);
     EXPECT_TRUE(options.version);
@@ -201,7 +206,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAndOneLinePerOption) {
     EXPECT_TRUE(line.starts_with("  --")) << line;
     options.push_back(line.substr(2, line.find(' ', 2) - 2));
   }
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--shot", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--lossless", "--fps", "--shot", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
                                                "--scale", "--fullscreen", "--filter", "--from", "--help", "--version"}));
   EXPECT_TRUE(help.ends_with("\n"));
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
