@@ -59,7 +59,8 @@ void Allocate(const VideoFormat& format, VideoBuffer* out) {
   out->picture = VideoPicture{{out->planes[0], out->planes[1], out->planes[2]}, {format.width, chromaWidth, chromaWidth}};
 }
 
-// The refresh rate of the 400-line modes, as the emulated CRTC times them from power-on.
+// The refresh rate of the 400-line modes: the dot clock over the dots of a frame in the
+// timing the display starts with (25.175 MHz, 100 characters of 8 dots by 449 lines).
 Ratio ShowFrameRate() {
   const DisplayTiming powerOn;
   return Ratio{static_cast<int64_t>(powerOn.dotClockHz), static_cast<int64_t>(powerOn.frameDots)};
