@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The player's speed in one table: the whole show headless against real time, start-up,
-video export against ffmpeg alone on the same frames and settings, and the window's CPU in
+video export and the lossless master against ffmpeg alone on the same frames and settings
+(the master on two cores, against real time too), and the window's CPU in
 each scene against a DOS emulator running a trivial page-flip loop on the same display, with
 what waking alone costs at the rates both wake at, and what waking and storing every pixel
 of the window's canvas costs at the player's rate, and showing it in a window as well.
@@ -235,6 +236,30 @@ def window(seconds, runs, scratch):
         xvfb.wait()
 
 
+def lossless(runs, scratch):
+    """The lossless master of the whole show against ffmpeg's FFV1 encoder alone on the same
+    frames, from raw video, with the same settings, both on the first two cores."""
+    two_cores = ["taskset", "-c", "0,1"]
+    ours = os.path.join(scratch, "master.mkv")
+    raw = os.path.join(scratch, "master.bgr0")
+    again = os.path.join(scratch, "again.mkv")
+    export = [*two_cores, BINARY, "--headless", "--lossless", "--video", ours, "PLAY"]
+    ours_s, err = timed(export)
+    ours_s = [ours_s]
+    show_s = virtual_seconds(err)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", ours, "-f", "rawvideo", "-pix_fmt", "bgr0", raw], check=True)
+    # The same frames, size, pixels and encoder settings as the player's (see video_encoder.cpp).
+    encode = [*two_cores, "ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", "720x480",
+              "-r", "70", "-i", raw, "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", again]
+    alone_s = []
+    for _ in range(runs):
+        alone_s.append(timed(encode)[0])
+        if len(ours_s) < runs:
+            ours_s.append(timed(export)[0])
+    os.remove(raw)
+    return statistics.median(ours_s), statistics.median(alone_s), show_s
+
+
 def median(values):
     """The median of the measurements that were made (a process that quit early gives none)."""
     made = [v for v in values if not math.isnan(v)]
@@ -261,6 +286,9 @@ def main():
         if not args.skip_video:
             ours, alone = video(min(args.runs, 3), scratch)
             rows.append(("--video, whole show", f"{ours:.2f} s", f"{ours / alone:.2f}x ffmpeg alone ({alone:.2f} s)"))
+            ours, alone, show = lossless(min(args.runs, 3), scratch)
+            rows.append(("--lossless master, whole show, 2 cores", f"{ours:.2f} s",
+                         f"{ours / alone:.2f}x ffmpeg's FFV1 alone ({alone:.2f} s), {show / ours:.2f}x real time"))
         if not args.skip_window:
             dos, dos_wakes, scenes_cpu, (shown, shown_ratio) = window(args.window_seconds, args.window_runs, scratch)
             rows.append(("DOS emulator page flip", f"{100 * dos:.1f}% of a core",

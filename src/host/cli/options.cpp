@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint32_t CsPerSecond = 100;
 constexpr size_t MaxCommandTail = 125;
+constexpr int kLeastFps = 1;
+constexpr int kMostFps = 240;
 
 bool Fail(std::string* error, std::string message) {
   *error = std::move(message);
@@ -32,6 +34,19 @@ bool SetVideo(HostOptions* options, std::string_view value, std::string* error) 
     return Fail(error, "bad --video \"" + std::string(value) + "\": name it .mp4, .mkv, .gif, .webp or .apng");
   }
   options->videoPath = std::string(value);
+  return true;
+}
+
+bool SetFps(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->videoFps != 0) return Fail(error, "--fps given twice");
+  int fps = 0;
+  const bool digits = !value.empty() && value.size() <= 3 && value.find_first_not_of("0123456789") == std::string_view::npos;
+  if (digits) fps = std::stoi(std::string(value));
+  if (fps < kLeastFps || fps > kMostFps) {
+    return Fail(error, "bad --fps \"" + std::string(value) + "\": expected a whole number from " +
+                           std::to_string(kLeastFps) + " to " + std::to_string(kMostFps));
+  }
+  options->videoFps = fps;
   return true;
 }
 
@@ -171,6 +186,8 @@ constexpr OptionRow Options[] = {
     {"--trace", "FILE", "write the frame log (JSON lines) to FILE", nullptr, SetTrace},
     {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) or a clip (.gif, .webp, .apng)", nullptr, SetVideo},
     {"--clip-scale", "N", "a clip's pixels: N x N per pixel of the mode's picture, 1 to 8 (default 1)", nullptr, SetClipScale},
+    {"--lossless", "", "make the video the lossless master: FFV1 in .mkv, 720x480, the show's exact colours", &HostOptions::lossless, nullptr},
+    {"--fps", "N", "resample the video to a constant N frames a second (1 to 240)", nullptr, SetFps},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
     {"--shot-scale", "N", "shots enlarged N times, 1 to 8 (default 1)", nullptr, SetShotScale},
     {"--until", "WHEN", "end the run with the frame shown at WHEN, its outputs complete", nullptr, SetUntil},
@@ -221,6 +238,19 @@ std::filesystem::path ResolvedPath(const std::string& path) {
   return resolved.empty() ? std::filesystem::path(path) : resolved;
 }
 
+// Options that only make sense with others.
+bool CheckVideoOptions(const HostOptions& options, std::string* error) {
+  if (options.lossless && options.videoPath.empty()) return Fail(error, "--lossless needs --video FILE.mkv");
+  if (options.lossless && !options.videoPath.ends_with(".mkv")) {
+    return Fail(error, "--lossless needs a Matroska file: name the video .mkv");
+  }
+  if (options.videoFps != 0 && options.videoPath.empty()) return Fail(error, "--fps needs --video FILE");
+  const bool clip = FindClipFormat(options.videoPath) != nullptr;
+  if (options.videoFps != 0 && clip) return Fail(error, "--fps resamples .mp4 and .mkv videos; a clip keeps the show's clock");
+  if (options.clipScale != 0 && !clip) return Fail(error, "--clip-scale needs --video with a .gif, .webp or .apng name");
+  return true;
+}
+
 bool CheckOutputs(const HostOptions& options, std::string* error) {
   std::vector<std::string> paths;
   if (!options.tracePath.empty()) paths.push_back(options.tracePath);
@@ -268,11 +298,7 @@ std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::stri
     Fail(error, "the words after the options are longer than DOS allows (" + std::to_string(MaxCommandTail) + " characters)");
     return std::nullopt;
   }
-  if (options.clipScale != 0 && FindClipFormat(options.videoPath) == nullptr) {
-    Fail(error, "--clip-scale needs --video with a .gif, .webp or .apng name");
-    return std::nullopt;
-  }
-  if (!CheckOutputs(options, error)) return std::nullopt;
+  if (!CheckVideoOptions(options, error) || !CheckOutputs(options, error)) return std::nullopt;
   return options;
 }
 

@@ -15,21 +15,13 @@ HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
   if (options.until) schedule.EndAt(*options.until, options.untilText);
 }
 
-namespace {
-
-// The video's picture: the 4:3 area of a 3x window.
-constexpr int kVideoWidth = 960;
-constexpr int kVideoHeight = 720;
-
-}  // namespace
-
 bool HeadlessHost::Open(std::string* error) {
   if (FindClipFormat(options.videoPath) != nullptr) {
     clip = std::make_unique<ClipWriter>();
     if (!clip->Open(options.videoPath, clipPictureSize, options.clipScale == 0 ? 1 : options.clipScale, error)) return false;
   } else if (!options.videoPath.empty()) {
     video = std::make_unique<VideoWriter>();
-    if (!video->Open(options.videoPath, kVideoWidth, kVideoHeight, error)) return false;
+    if (!video->Open(VideoSettings{options.videoPath, options.lossless, options.videoFps, options.aspect}, error)) return false;
   }
   if (options.tracePath.empty()) return true;
   log = std::make_unique<FrameLog>();
@@ -38,19 +30,11 @@ bool HeadlessHost::Open(std::string* error) {
 
 void HeadlessHost::AddVideoFrame(const Frame& shown) {
   if (!videoStarted && !schedule.BeginScene().empty()) videoStartNs = shown.timeNs;
+  videoStarted = true;
   Frame frame = shown;
   frame.timeNs -= videoStartNs;
-  const PictureRect place = FitPicture(frame.rasterWidth, frame.rasterHeight, frame.activeWidth, frame.activeHeight,
-                                       kVideoWidth, kVideoHeight, options.aspect);
-  const bool moved = place.x != videoPlace.x || place.y != videoPlace.y || place.width != videoPlace.width ||
-                     place.height != videoPlace.height || !videoStarted;
-  videoPlace = place;
-  videoStarted = true;
   std::string error;
-  const bool added = frame.unchanged && !moved  // the same picture again: nothing to scale
-                         ? video->Repeat(frame.timeNs, &error)
-                         : video->Add(frame, place, &error);
-  if (!added) Fail(error);
+  if (!video->Add(frame, &error)) Fail(error);
 }
 
 void HeadlessHost::OnPowerOn() { schedule.PowerOn(); }

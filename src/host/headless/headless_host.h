@@ -9,7 +9,6 @@
 
 #include "host/cli/options.h"
 #include "host/cli/schedule.h"
-#include "host/common/picture_fit.h"
 #include "host/headless/frame_log.h"
 #include "host/headless/progress_bar.h"
 #include "host/video/clip_writer.h"
@@ -71,7 +70,6 @@ class HeadlessHost : public MachineHost {
     uint64_t frames = 0;
   };
   std::vector<SizeCount> pictureSizes;
-  PictureRect videoPlace;
   bool videoStarted = false;
   uint64_t videoStartNs = 0;  // the video's time 0: power-on, or the first frame kept from --from
   bool endedAtUntil = false;  // the frames after it are not the run's

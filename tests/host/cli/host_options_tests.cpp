@@ -183,6 +183,8 @@ TEST(HostOptionsTest, BadOptionsGiveOneLineNamingTheProblem) {
       {{"--trace", a, "--shot", "f1:" + a}, "two outputs write to " + a},
       {{"--shot", "f1:" + a, "--shot", "f2:" + dir.Path("./a.png")}, "two outputs write to"},
       {{"--shot", "f1:" + a, "--shot", "f2:" + dir.Path("x/../a.png")}, "cannot write"},
+      {{"--video", dir.Path("c.gif"), "--fps", "30"}, "a clip keeps the show's clock"},
+      {{"--video", dir.Path("v.mp4"), "--clip-scale", "2"}, "--clip-scale needs --video with a .gif"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -191,6 +193,16 @@ TEST(HostOptionsTest, BadOptionsGiveOneLineNamingTheProblem) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
   EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(HostOptionsTest, TheLosslessMasterAndAConstantRate) {
+  ScratchDir dir;
+  const HostOptions options = ParseOk({"--video", dir.Path("show.mkv"), "--fps", "240", "--lossless", "PLAY"});
+  EXPECT_EQ(options.videoPath, dir.Path("show.mkv"));
+  EXPECT_EQ(options.videoFps, 240);
+  EXPECT_TRUE(options.lossless);
+  EXPECT_FALSE(ParseOk({"PLAY"}).lossless);
+  EXPECT_EQ(ParseOk({"PLAY"}).videoFps, 0);
 }
 
 TEST(HostOptionsTest, SameFileThroughAnotherDirectoryNameIsADuplicate) {
@@ -237,7 +249,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
     if (sections.back() == "Keys in the window:") windowKeys.push_back(term);
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--fps", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
                                                "--scale", "--fullscreen", "--filter", "--aspect", "--from", "--help", "--version"}));
   EXPECT_EQ(windowKeys, (std::vector<std::string>{"Esc", "F11, Alt+Enter", "F12"}));
   EXPECT_NE(help.find("launch word, PLAY."), std::string::npos) << help;
