@@ -120,6 +120,23 @@ bool SetFrom(HostOptions* options, std::string_view value, std::string* error) {
   return true;
 }
 
+bool SetAt(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->at) return Fail(error, "--at given twice");
+  std::string reason;
+  std::optional<When> when = ParseWhen(value, &reason);
+  if (!when) return Fail(error, "bad --at \"" + std::string(value) + "\": " + reason);
+  options->at = std::move(*when);
+  options->atText = std::string(value);
+  return true;
+}
+
+bool SetSaveKeys(HostOptions* options, std::string_view value, std::string* error) {
+  if (!options->saveKeysPath.empty()) return Fail(error, "--save-keys given twice");
+  if (value.empty()) return Fail(error, "--save-keys needs a file name");
+  options->saveKeysPath = std::string(value);
+  return true;
+}
+
 struct OptionRow {
   std::string_view name;
   std::string_view valueName;  // empty: the option takes no value
@@ -140,7 +157,10 @@ constexpr OptionRow Options[] = {
     {"--scale", "N", "window size: the picture at N x 320 by N x 240, 1 to 8 (default 3)", nullptr, SetScale},
     {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
     {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
-    {"--from", "SCENE", "run headless up to that scene, then watch from there", nullptr, SetFrom},
+    {"--from", "SCENE", "run headless up to that scene, then watch from there (--at SCENE+0s)", nullptr, SetFrom},
+    {"--at", "WHEN", "start watching at that moment (as in key scripts)", nullptr, SetAt},
+    {"--paused", "", "start paused (Space or P resumes)", &HostOptions::paused, nullptr},
+    {"--save-keys", "FILE", "write the session's keys, typed and scripted, as a key script to FILE", nullptr, SetSaveKeys},
     {"--help", "", "show this help and exit", &HostOptions::help, nullptr},
     {"--version", "", "show the version and exit", &HostOptions::version, nullptr},
 };
@@ -184,6 +204,7 @@ bool CheckOutputs(const HostOptions& options, std::string* error) {
   if (!options.tracePath.empty()) paths.push_back(options.tracePath);
   if (!options.videoPath.empty()) paths.push_back(options.videoPath);
   for (const ShotRequest& shot : options.shots) paths.push_back(shot.path);
+  if (!options.saveKeysPath.empty()) paths.push_back(options.saveKeysPath);
   std::vector<std::filesystem::path> seen;
   for (const std::string& path : paths) {
     if (!CheckOutputPath(path, error)) return false;
@@ -224,6 +245,10 @@ std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::stri
   // The program segment prefix holds the tail with its leading blank and a closing CR.
   if (options.commandTail.size() > MaxCommandTail) {
     Fail(error, "the words after the options are longer than DOS allows (" + std::to_string(MaxCommandTail) + " characters)");
+    return std::nullopt;
+  }
+  if (options.at && !options.fromScene.empty()) {
+    Fail(error, "--at and --from both say where to start: give one");
     return std::nullopt;
   }
   if (!CheckOutputs(options, error)) return std::nullopt;

@@ -34,6 +34,10 @@ struct HostOptions {
   bool fullscreen = false;
   bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
   std::string fromScene;         // empty: from the start
+  std::optional<When> at;        // where watching starts; none: from the start (or --from)
+  std::string atText;            // --at as given
+  bool paused = false;           // start paused there
+  std::string saveKeysPath;      // empty: the session's keys are not saved
   std::string commandTail;
 };
 
