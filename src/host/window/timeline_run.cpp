@@ -103,7 +103,7 @@ class SurveyHost : public HeadlessHost {
     m.a = timesFrom;
     m.length = static_cast<uint32_t>(times.size() * sizeof(uint64_t));
     std::memcpy(m.text, times.data(), m.length);
-    SendMessage(fd, m);
+    if (!SendMessage(fd, m)) MachineRequestStop(0);  // the window let go: a show without end stops here
     timesFrom += times.size();
     times.clear();
   }

@@ -186,12 +186,14 @@ class Session {
   Session(const HostOptions& o, ShowForks& f, TimelineShared& s, SDL_Window* w, std::string display, unsigned long id)
       : options(o), forks(f), shared(s), window(w), displayName(std::move(display)), windowId(id) {}
 
-  // The first run, at where watching starts; false with error set if it cannot start.
-  bool Start(const Timeline& surveyed, std::string* error) {
-    timeline = surveyed;
-    PublishTimeline();
+  // The first run, at where watching starts, while the survey that found it goes on; false
+  // with error set if it cannot start.
+  bool Start(const ShowForks::Run& surveyRun, Timeline partial, std::string* error) {
+    survey = surveyRun;
+    surveying = std::move(partial);
+    watcher.Watch(survey->fd);
     paused = options.paused;
-    return Seek(*timeline.startFrame, error);
+    return Seek(*surveying.startFrame, error);
   }
 
   // Until the last run has ended; its exit code.
@@ -392,12 +394,16 @@ class Session {
     shownTitle = title;
   }
 
-  bool BarWanted() const { return paused || pending.has_value() || dragging || WallNs() < barUntilNs; }
+  // The bar shows while paused, while seeking (but for the run-up to the first frame), and
+  // for a while after the mouse moved.
+  bool BarWanted() const {
+    return (paused && current) || (pending && current) || dragging || WallNs() < barUntilNs;
+  }
 
   // How long the window may sleep: until the bar is to fade, else until an event comes (-1).
   int BarTimeoutMs() const {
     const uint64_t now = WallNs();
-    if (!shared.barShown || paused || pending || dragging) return -1;
+    if (!shared.barShown || (paused && current) || (pending && current) || dragging) return -1;
     return barUntilNs > now ? static_cast<int>((barUntilNs - now) / 1'000'000) + 1 : 0;
   }
 
@@ -559,7 +565,9 @@ class Session {
     } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
       if (!HandleHotkey(e.key)) TypeKey(e.key);
     } else if (e.type == SDL_MOUSEMOTION) {
-      barUntilNs = WallNs() + kBarAfterMouseNs;
+      // The first report is where the pointer was when the window came, not a move.
+      if (mouseSeen) barUntilNs = WallNs() + kBarAfterMouseNs;
+      mouseSeen = true;
       if (dragging) SeekToPoint(e.motion.x);
     } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
       barUntilNs = WallNs() + kBarAfterMouseNs;
@@ -608,6 +616,7 @@ class Session {
   bool paused = false;
   bool ended = false;
   bool dragging = false;
+  bool mouseSeen = false;
   uint64_t barUntilNs = 0;
   std::string scene = "shell";
   std::string shownTitle;
@@ -616,18 +625,14 @@ class Session {
   std::string finishError;
 };
 
-std::optional<Timeline> SurveyAtStart(ShowForks& forks) {
-  RunRequest request;
-  request.survey = true;
-  const std::optional<ShowForks::Run> run = forks.Spawn(request);
-  if (!run) return std::nullopt;
-  Timeline timeline;
+// The survey's first part: up to where watching starts, or to the show's end where it never
+// gets there.
+bool SurveyToStart(const ShowForks::Run& run, Timeline* timeline) {
   TimelineMessage m;
-  while (ReceiveMessage(run->fd, &m, kSurveyWaitMs) && !timeline.Take(m)) {
+  while (!timeline->startFrame && ReceiveMessage(run.fd, &m, kSurveyWaitMs)) {
+    if (timeline->Take(m)) return true;
   }
-  close(run->fd);
-  if (!timeline.complete) return std::nullopt;
-  return timeline;
+  return timeline->startFrame.has_value();
 }
 
 SDL_Window* OpenWindow(const HostOptions& options, std::string* error) {
@@ -674,13 +679,16 @@ int RunTimelineWindow(const HostOptions& options, void (*program)(), std::string
   sigemptyset(&stops);
   for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, s);
   pthread_sigmask(SIG_BLOCK, &stops, &before);
-  const std::optional<Timeline> timeline = SurveyAtStart(forks);
-  if (!timeline) {
+  RunRequest surveyRequest;
+  surveyRequest.survey = true;
+  const std::optional<ShowForks::Run> survey = forks.Spawn(surveyRequest);
+  Timeline timeline;
+  if (!survey || !SurveyToStart(*survey, &timeline)) {
     Release(before);
     *error = "the show's timeline could not be had";
     return 2;
   }
-  if (!timeline->startFrame) {
+  if (!timeline.startFrame) {
     Release(before);
     *error = (options.at ? "--at " + options.atText : "--from " + options.fromScene) + ": the show never reaches that moment";
     return 2;
@@ -699,7 +707,7 @@ int RunTimelineWindow(const HostOptions& options, void (*program)(), std::string
   std::string keyScript;
   {
     Session session(options, forks, *shared, window, displayName, windowId);
-    exitCode = session.Start(*timeline, error) ? session.Loop(error) : 2;
+    exitCode = session.Start(*survey, std::move(timeline), error) ? session.Loop(error) : 2;
     keyScript = session.KeyScript();
   }
   SDL_DestroyWindow(window);
