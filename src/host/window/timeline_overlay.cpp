@@ -63,8 +63,10 @@ PictureRect TimelineBarArea(int canvasWidth, int canvasHeight) {
 
 uint64_t TimelineFrameAt(const PictureRect& bar, int x, uint64_t frameCount) {
   if (frameCount == 0 || bar.width <= 0) return 0;
+  // The bar's first pixel is the first frame, its last pixel the last.
   const int across = std::clamp(x - bar.x, 0, bar.width - 1);
-  return std::min(frameCount - 1, static_cast<uint64_t>(across) * frameCount / static_cast<uint64_t>(bar.width));
+  if (bar.width == 1) return 0;
+  return static_cast<uint64_t>(across) * (frameCount - 1) / static_cast<uint64_t>(bar.width - 1);
 }
 
 PictureRect DrawTimelineBar(const Canvas& canvas, const TimelineView& view) {
@@ -77,7 +79,8 @@ PictureRect DrawTimelineBar(const Canvas& canvas, const TimelineView& view) {
     return bar;
   }
   const auto xOf = [&](uint64_t frame) {
-    return bar.x + static_cast<int>(std::min(frame, view.frameCount) * static_cast<uint64_t>(bar.width) / view.frameCount);
+    const uint64_t last = std::max<uint64_t>(1, view.frameCount - 1);
+    return bar.x + static_cast<int>(std::min(frame, last) * static_cast<uint64_t>(bar.width - 1) / last);
   };
   const int trackY = bar.y + 2;
   const int trackHeight = bar.height - 4;
