@@ -13,8 +13,8 @@
 
 std::string RunRequest::Encode() const {
   std::ostringstream out;
-  out << (survey ? 'S' : 'P') << ' ' << firstFrame << ' ' << (paused ? 1 : 0) << ' ' << window << ' '
-      << (display.empty() ? "-" : display) << '\n'
+  out << (survey ? 'S' : 'P') << ' ' << firstFrame << ' ' << (paused ? 1 : 0) << ' ' << snapshotEvery << ' ' << window
+      << ' ' << (display.empty() ? "-" : display) << '\n'
       << keys;
   return out.str();
 }
@@ -25,7 +25,7 @@ RunRequest RunRequest::Decode(const std::string& text) {
   std::istringstream in(text.substr(0, newline));
   char role = 'P';
   int paused = 0;
-  in >> role >> request.firstFrame >> paused >> request.window >> request.display;
+  in >> role >> request.firstFrame >> paused >> request.snapshotEvery >> request.window >> request.display;
   request.survey = role == 'S';
   request.paused = paused != 0;
   if (request.display == "-") request.display.clear();

@@ -14,6 +14,8 @@ struct RunRequest {
   bool survey = false;     // else a player
   uint64_t firstFrame = 0;  // a player's first frame on the window
   bool paused = false;
+  // A player that never lands: it makes a snapshot every so many frames (see TimelineMessage::Become).
+  uint64_t snapshotEvery = 0;
   unsigned long window = 0;  // the X window a player draws on
   std::string display;
   std::string keys;  // typed in the window: a key script, or empty

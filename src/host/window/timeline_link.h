@@ -25,6 +25,12 @@ struct TimelineMessage {
     Close,    // the window closed: the program ends at once
     Dismiss,  // a key on the closing page
     Screenshot,  // F12: the frame on the window to a file
+    // To a snapshot (a run held at a frame on its way): a: the first frame; text: "PAUSED
+    // WINDOW DISPLAY". It forks a player that goes on from there and answers Snapshot with
+    // the player's socket.
+    Become,
+    // From a run that makes snapshots: a: the frame it holds at, with the snapshot's socket.
+    Snapshot,
     // From a player.
     Ready,     // a: the first frame, drawn and waiting for Go
     KeyTyped,  // text: the key as a script entry, KEY@fN
@@ -40,14 +46,15 @@ struct TimelineMessage {
   uint32_t kind = 0;
   uint32_t length = 0;  // of text
   uint64_t a = 0;
+  int32_t passedFd = -1;  // a socket sent with the message (received: ours to close)
   char text[16384] = {};
 
   void SetText(const std::string& t);
   std::string Text() const { return std::string(text, length); }
 };
 
-// Sends the message on a socket; false if the other side is gone.
-bool SendMessage(int fd, const TimelineMessage& message);
+// Sends the message on a socket, with passFd when given; false if the other side is gone.
+bool SendMessage(int fd, const TimelineMessage& message, int passFd = -1);
 // Waits up to timeoutMs (-1: no limit) for a message; false on timeout or when the other side is gone.
 bool ReceiveMessage(int fd, TimelineMessage* message, int timeoutMs);
 

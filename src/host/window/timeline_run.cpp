@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -126,24 +127,27 @@ class SurveyHost : public HeadlessHost {
 // paused, stepped and typed on as the window's process says.
 class PlayerHost : public HeadlessHost {
  public:
-  PlayerHost(const HostOptions& hostOptions, const RunRequest& request, int socket, TimelineShared& timeline,
-             X11Canvas* x11)
-      : HeadlessHost(hostOptions), fd(socket), shared(timeline), canvas(x11), painter(hostOptions.nearestFilter),
-        firstFrame(request.firstFrame), paused(request.paused) {}
+  PlayerHost(const HostOptions& hostOptions, const RunRequest& request, int socket, TimelineShared& timeline)
+      : HeadlessHost(hostOptions), fd(socket), shared(timeline), painter(hostOptions.nearestFilter),
+        firstFrame(request.firstFrame), paused(request.paused), snapshotEvery(request.snapshotEvery),
+        display(request.display), window(request.window) {}
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
   // Landed, every frame keeps its image, for F12 on a frame held.
   bool WantsImage(const Frame& frame) const override {
-    return landed || programEnded || frame.number >= firstFrame || HeadlessHost::WantsImage(frame);
+    return landed || programEnded || frame.number >= firstFrame || SnapshotAt(frame.number) ||
+           HeadlessHost::WantsImage(frame);
   }
   void ProgramEnded() { programEnded = true; }
   bool Abandoned() const { return abandoned; }
   bool Closed() const { return closed; }
   bool Dismissed() const { return dismissed; }
+  bool MakesSnapshots() const { return snapshotEvery != 0; }
 
   void OnFrame(const Frame& frame) override {
     if (abandoned || closed) return;
+    if (SnapshotAt(frame.number)) Snapshot(frame.number);
     if (!programEnded && frame.number < firstFrame) {
       HeadlessHost::OnFrame(frame);
       if (frame.number % kCancelCheckFrames == 0) TakeMessages(0);
@@ -184,9 +188,61 @@ class PlayerHost : public HeadlessHost {
   }
 
  private:
+  bool SnapshotAt(uint64_t frame) const { return snapshotEvery != 0 && frame > 0 && frame % snapshotEvery == 0; }
+
+  // Forks a snapshot, held here, before this frame's keys, until the window lets go of it:
+  // each Become it is sent forks a player that goes on from here.
+  void Snapshot(uint64_t frame) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) return;
+    const pid_t held = fork();
+    if (held != 0) {
+      close(ends[1]);
+      TimelineMessage m;
+      m.kind = TimelineMessage::Snapshot;
+      m.a = frame;
+      if (held < 0 || !SendMessage(fd, m, ends[0])) Abandon();
+      close(ends[0]);
+      return;
+    }
+    close(fd);
+    close(ends[0]);
+    fd = ends[1];
+    for (;;) {
+      TimelineMessage m;
+      if (!ReceiveMessage(fd, &m, -1)) _exit(0);  // nothing of its own to keep: a snapshot has no outputs
+      if (m.kind != TimelineMessage::Become) continue;
+      int player[2];
+      if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, player) != 0) _exit(0);
+      if (fork() == 0) {
+        close(fd);
+        close(player[0]);
+        BecomePlayer(player[1], m);
+        return;
+      }
+      close(player[1]);
+      TimelineMessage answer;
+      answer.kind = TimelineMessage::Snapshot;
+      answer.a = m.a;
+      SendMessage(fd, answer, player[0]);
+      close(player[0]);
+    }
+  }
+
+  void BecomePlayer(int socket, const TimelineMessage& become) {
+    fd = socket;
+    snapshotEvery = 0;
+    firstFrame = become.a;
+    std::istringstream in(become.Text());
+    int held = 0;
+    in >> held >> window >> display;
+    paused = held != 0;
+  }
+
   // The first frame: drawn, then shown only when the window says so (the run before it
   // still shows its own until then).
   bool Land(const Frame& frame) {
+    canvas = X11Canvas::OpenOn(display.c_str(), window);
     Report(TimelineMessage::Ready, frame.number);
     for (;;) {
       TimelineMessage m;
@@ -347,11 +403,14 @@ class PlayerHost : public HeadlessHost {
 
   int fd;
   TimelineShared& shared;
-  X11Canvas* canvas;
+  std::unique_ptr<X11Canvas> canvas;  // opened on landing: a snapshot must not share a display connection
   WindowPainter painter;
   Canvas surface;
   uint64_t firstFrame;
   bool paused;
+  uint64_t snapshotEvery;
+  std::string display;
+  unsigned long window;
   bool stepping = false;
   bool screenshotWanted = false;
   bool landed = false;
@@ -396,8 +455,7 @@ void PrintClosingPage(int exitCode) {
 }
 
 int Play(const HostOptions& options, void (*program)(), const RunRequest& request, int fd, TimelineShared& shared) {
-  std::unique_ptr<X11Canvas> canvas = X11Canvas::OpenOn(request.display.c_str(), request.window);
-  PlayerHost host(options, request, fd, shared, canvas.get());
+  PlayerHost host(options, request, fd, shared);
   std::string error;
   if (!host.Open(&error)) {
     host.Report(TimelineMessage::Finished, 2, error);
@@ -405,7 +463,7 @@ int Play(const HostOptions& options, void (*program)(), const RunRequest& reques
   }
   VideoStartup();
   int exitCode = RunProgram(ConfigFor(options, &host), program);
-  if (host.Abandoned()) return 0;  // what it made is discarded with the host
+  if (host.Abandoned() || host.MakesSnapshots()) return 0;  // what it made is discarded with the host
   host.ProgramEnded();
   host.Report(TimelineMessage::Ended, static_cast<uint64_t>(exitCode));
   while (!host.Dismissed() && !host.Closed() && !host.Abandoned()) MachineIdleUntil(MachineNowNs() + kIdleStepNs);

@@ -34,6 +34,10 @@ constexpr uint64_t kLongJumpNs = 30 * kNsPerSecond;
 constexpr uint64_t kBarAfterMouseNs = 2 * kNsPerSecond;
 constexpr int kSurveyWaitMs = 10'000;
 constexpr int kRunEndWaitMs = 2'000;
+constexpr int kSnapshotAnswerMs = 2'000;
+// A snapshot of the show every this many frames (about 14 s): a seek runs on from the last
+// one before its frame, at most this far.
+constexpr uint64_t kSnapshotEveryFrames = 1000;
 
 uint64_t WallNs() {
   timespec ts{};
@@ -193,6 +197,7 @@ class Session {
     surveying = std::move(partial);
     watcher.Watch(survey->fd);
     paused = options.paused;
+    MakeSnapshots();
     return Seek(*surveying.startFrame, error);
   }
 
@@ -250,18 +255,21 @@ class Session {
     if (kept < typed.size()) {
       typed.resize(kept);
       typedFrames.resize(kept);
-      Resurvey();
+      KeysChanged();
     }
     if (pending) Abandon(*pending);
     pending.reset();
     if (current) Send(*current, TimelineMessage::Pause);
-    RunRequest request;
-    request.firstFrame = frame;
-    request.paused = paused;
-    request.window = windowId;
-    request.display = displayName;
-    request.keys = TypedScript(frame);
-    const std::optional<ShowForks::Run> run = forks.Spawn(request);
+    std::optional<ShowForks::Run> run = FromSnapshot(frame);
+    if (!run) {
+      RunRequest request;
+      request.firstFrame = frame;
+      request.paused = paused;
+      request.window = windowId;
+      request.display = displayName;
+      request.keys = TypedScript(frame);
+      run = forks.Spawn(request);
+    }
     if (!run) {
       if (error != nullptr) *error = "cannot start a run of the show";
       return false;
@@ -285,6 +293,48 @@ class Session {
     m.a = a;
     m.SetText(text);
     SendMessage(run.fork.fd, m);
+  }
+
+  // A player forked from the last snapshot before frame, if there is one.
+  std::optional<ShowForks::Run> FromSnapshot(uint64_t frame) {
+    const Snapshot* best = nullptr;
+    for (const Snapshot& s : snapshots) {
+      if (s.frame <= frame && (best == nullptr || s.frame > best->frame)) best = &s;
+    }
+    if (best == nullptr) return std::nullopt;
+    TimelineMessage become;
+    become.kind = TimelineMessage::Become;
+    become.a = frame;
+    become.SetText(std::to_string(paused ? 1 : 0) + " " + std::to_string(windowId) + " " + displayName);
+    TimelineMessage answer;
+    if (!SendMessage(best->fd, become) || !ReceiveMessage(best->fd, &answer, kSnapshotAnswerMs) || answer.passedFd < 0) {
+      return std::nullopt;
+    }
+    return ShowForks::Run{-1, answer.passedFd};
+  }
+
+  // The snapshots hold the keys typed so far; new keys, or keys dropped, need new ones. None
+  // where the runs make outputs: a snapshot's would be half written.
+  void MakeSnapshots() {
+    for (const Snapshot& s : snapshots) close(s.fd);
+    snapshots.clear();
+    if (maker) {
+      watcher.Forget(maker->fd);
+      close(maker->fd);
+      maker.reset();
+    }
+    if (!options.tracePath.empty() || !options.videoPath.empty() || !options.shots.empty()) return;
+    RunRequest request;
+    request.firstFrame = UINT64_MAX;
+    request.snapshotEvery = kSnapshotEveryFrames;
+    request.keys = TypedScript(UINT64_MAX);
+    maker = forks.Spawn(request);
+    if (maker) watcher.Watch(maker->fd);
+  }
+
+  void KeysChanged() {
+    Resurvey();
+    MakeSnapshots();
   }
 
   void Resurvey() {
@@ -326,6 +376,13 @@ class Session {
             Redraw();
           }
         }
+      } else if (maker && r.fd == maker->fd) {
+        if (r.gone) {
+          close(maker->fd);
+          maker.reset();
+        } else if (r.message.kind == TimelineMessage::Snapshot && r.message.passedFd >= 0) {
+          snapshots.push_back({r.message.a, r.message.passedFd});
+        }
       } else if (pending && r.fd == pending->fork.fd) {
         if (r.gone) {
           close(pending->fork.fd);
@@ -363,7 +420,7 @@ class Session {
       case TimelineMessage::KeyTyped:
         typed.push_back(m.Text());
         typedFrames.push_back(m.a);
-        Resurvey();
+        KeysChanged();
         break;
       case TimelineMessage::Scene:
         scene = m.Text();
@@ -609,6 +666,12 @@ class Session {
   Timeline timeline;
   Timeline surveying;
   std::optional<ShowForks::Run> survey;
+  struct Snapshot {
+    uint64_t frame;
+    int fd;
+  };
+  std::optional<ShowForks::Run> maker;  // the run that makes the snapshots
+  std::vector<Snapshot> snapshots;
   std::optional<Run> current;
   std::optional<Run> pending;
   std::vector<std::string> typed;  // the keys typed in the window, as KEY@fN
