@@ -84,7 +84,9 @@ int RunHeadless(const HostOptions& options) {
   ReleaseStopSignals();
   if (!finished) return Fail(error);
   if (StopSignalExit() != 0) return StopSignalExit();  // came while the outputs were completed
-  if (!options.fromScene.empty()) std::fprintf(stderr, "unchained: --from needs the window; ran headless from the start\n");
+  if (!options.fromScene.empty() || options.at || options.paused || !options.saveKeysPath.empty()) {
+    std::fprintf(stderr, "unchained: --from, --at, --paused and --save-keys need the window; ran headless from the start\n");
+  }
   std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
                static_cast<unsigned long long>(host.Frames()), static_cast<double>(MachineNowNs()) / 1e9, wall.count());
   return exitCode;

@@ -133,7 +133,7 @@ const std::vector<HotkeyRow>& Hotkeys() {
       {"Home", "the start"},
       {"F1 or ?", "this help, on or off"},
       {"F11 or Alt+Enter", "fullscreen, on or off"},
-      {"F12", "save the frame as unchained-NNNN.png"},
+      {"F12", "save the frame as unchained-NNNN.png here"},
       {"Esc, other keys", "the show's keys"},
   };
   return rows;

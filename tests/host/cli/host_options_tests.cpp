@@ -202,7 +202,8 @@ TEST(HostOptionsTest, HelpHasAUsageLineAndOneLinePerOption) {
     options.push_back(line.substr(2, line.find(' ', 2) - 2));
   }
   EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--shot", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
-                                               "--scale", "--fullscreen", "--filter", "--from", "--help", "--version"}));
+                                               "--scale", "--fullscreen", "--filter", "--from", "--at", "--paused", "--save-keys",
+                                               "--help", "--version"}));
   EXPECT_TRUE(help.ends_with("\n"));
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
   EXPECT_GT(HostVersionText().size(), std::string("unchained \n").size());
@@ -230,6 +231,14 @@ TEST(HostOptionsTest, WindowOptions) {
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");
   EXPECT_EQ(ParseOk({"PLAY"}).scale, 3);
+  const HostOptions at = ParseOk({"--at", "cube#10", "--paused", "--save-keys", "session.keys", "PLAY"});
+  ASSERT_TRUE(at.at.has_value());
+  EXPECT_EQ(at.at->kind, When::Kind::SceneIteration);
+  EXPECT_EQ(at.at->iteration, 10u);
+  EXPECT_EQ(at.atText, "cube#10");
+  EXPECT_TRUE(at.paused);
+  EXPECT_EQ(at.saveKeysPath, "session.keys");
+  EXPECT_FALSE(ParseOk({"PLAY"}).at.has_value());
   std::string error;
   for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--from=intro"}) {
     EXPECT_FALSE(Parse({bad, "PLAY"}, &error).has_value()) << bad;
