@@ -144,6 +144,10 @@ class PlayerHost : public HeadlessHost {
   bool Closed() const { return closed; }
   bool Dismissed() const { return dismissed; }
   bool MakesSnapshots() const { return snapshotEvery != 0; }
+  // The program's output is the players' to print, but for what a run let go of says on its way out.
+  void OnStandardOutput(std::string_view text) override {
+    if (!MakesSnapshots() && !abandoned) HeadlessHost::OnStandardOutput(text);
+  }
 
   void OnFrame(const Frame& frame) override {
     if (abandoned || closed) return;
