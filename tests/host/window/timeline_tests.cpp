@@ -278,20 +278,32 @@ TEST(Timeline, ASavedSessionReplaysByteForByte) {
   ASSERT_GT(window.size(), 100u);
   for (size_t i = 0; i + 1 < window.size(); ++i) ASSERT_EQ(window[i], replayed[i]) << "frame " << i;
 
+  // Without outputs the seeks start from snapshots, which are made again with each key typed.
   Watched stopped(display, dir, {"--at", "credits+0s", "--save-keys", "stopped.keys"});
   ASSERT_TRUE(stopped.Shown());
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  stopped.Keys("x space");
-  const int64_t held = stopped.HeldFrame();
-  ASSERT_GT(held, 0);
-  const std::string shot = stopped.Shot();
+  stopped.Keys("x");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  stopped.Keys("space");
+  std::vector<uint64_t> held;
+  std::vector<std::string> shots;
+  for (const char* step : {"", "Left", "Left"}) {  // held, then back two frames, across no key
+    if (*step != '\0') stopped.Keys(step);
+    const int64_t frame = stopped.HeldFrame();
+    ASSERT_GT(frame, 0) << step;
+    held.push_back(static_cast<uint64_t>(frame));
+    shots.push_back(stopped.Shot());
+  }
+  EXPECT_EQ(held[1], held[0] - 1);
+  EXPECT_EQ(held[2], held[0] - 2);
   ASSERT_TRUE(stopped.Process().Signal(SIGTERM));
   EXPECT_EQ(stopped.Process().Wait(kEndMs), 128 + SIGTERM);
   const std::string stoppedKeys = ReadFile(dir.Path("stopped.keys"));
   ASSERT_NE(stoppedKeys.find("x@f"), std::string::npos) << stoppedKeys;
-  const std::vector<std::string> expected =
-      HeadlessShots(dir, stoppedKeys.substr(0, stoppedKeys.find('\n')), {static_cast<uint64_t>(held)});
-  EXPECT_EQ(ReadFile(shot), ReadFile(expected[0]));
+  const uint64_t typedAt = std::stoull(stoppedKeys.substr(stoppedKeys.find("x@f") + 3));
+  EXPECT_LT(typedAt, held[2]) << "the key lies before the frames stepped back to, and is kept";
+  const std::vector<std::string> expected = HeadlessShots(dir, stoppedKeys.substr(0, stoppedKeys.find('\n')), held);
+  for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(ReadFile(shots[i]), ReadFile(expected[i])) << "frame " << held[i];
 }
 
 TEST(Timeline, AMomentPastTheEndIsRefusedBeforeAnyOutput) {
