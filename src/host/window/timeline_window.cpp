@@ -746,6 +746,9 @@ int RunTimelineWindow(const HostOptions& options, void (*program)(), std::string
   surveyRequest.survey = true;
   const std::optional<ShowForks::Run> survey = forks.Spawn(surveyRequest);
   Timeline timeline;
+  // Without a moment to start at, the first frame is where watching starts, whatever comes.
+  const bool startsLater = options.at || (!options.fromScene.empty() && options.fromScene != "shell");
+  if (!startsLater) timeline.startFrame = 0;
   if (!survey || !SurveyToStart(*survey, &timeline)) {
     Release(before);
     *error = "the show's timeline could not be had";

@@ -8,7 +8,7 @@
 
 #include "host/cli/options.h"
 
-// RunWindowed's contract, or kTimelineUnavailable (before any window opened) where the
-// window cannot be drawn on from another process (not X11 with a local display).
+// RunWindowed's contract, or kTimelineUnavailable (its window closed again) where the window
+// cannot be drawn on from another process (not X11 with a local display).
 inline constexpr int kTimelineUnavailable = -1;
 int RunTimelineWindow(const HostOptions& options, void (*program)(), std::string* error);
