@@ -102,7 +102,7 @@ class RunWatcher {
 
   RunWatcher() {
     if (pipe(wake) != 0) wake[0] = wake[1] = -1;
-    thread = std::thread([this] { Watch(); });
+    thread = std::thread([this] { Poll(); });
   }
   ~RunWatcher() {
     {
@@ -143,7 +143,7 @@ class RunWatcher {
     SDL_PushEvent(&e);
   }
 
-  void Watch() {
+  void Poll() {
     sigset_t open;
     sigemptyset(&open);
     std::vector<pollfd> polled;
@@ -228,8 +228,6 @@ class Session {
     for (const std::string& k : typed) script += (script.empty() ? "" : ",") + k;
     return script;
   }
-
-  RunWatcher watcher;
 
  private:
   struct Run {
@@ -405,6 +403,8 @@ class Session {
     pending.reset();
     ended = false;
     Send(*current, TimelineMessage::Go, paused ? 1 : 0);
+    for (const std::string& name : keysDuringSeek) Send(*current, TimelineMessage::Key, 0, name);
+    keysDuringSeek.clear();
   }
 
   void TakeFromCurrent(const RunWatcher::Report& r) {
@@ -584,16 +584,22 @@ class Session {
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
-  // A key for the show: typed at the next frame, and kept as KEY@fN.
+  // A key for the show: typed at the next frame, and kept as KEY@fN; during a seek, at the
+  // frame after the one it lands on.
   void TypeKey(const SDL_KeyboardEvent& key) {
-    if (key.type != SDL_KEYDOWN || key.repeat || !current || pending) return;
-    if (ended) {
+    if (key.type != SDL_KEYDOWN || key.repeat) return;
+    if (ended && current && !pending) {
       Send(*current, TimelineMessage::Dismiss);
       return;
     }
     const std::optional<ScanCode> pc = PcScanCode(key.keysym.scancode);
     const KeyName* name = pc ? FindUsKeyOf(*pc, (key.keysym.mod & KMOD_SHIFT) != 0) : nullptr;
-    if (name != nullptr) Send(*current, TimelineMessage::Key, 0, name->name);
+    if (name == nullptr) return;
+    if (pending || !current) {
+      keysDuringSeek.push_back(name->name);
+    } else {
+      Send(*current, TimelineMessage::Key, 0, name->name);
+    }
   }
 
   bool OnBar(int y) const {
@@ -657,6 +663,7 @@ class Session {
     return code;
   }
 
+  RunWatcher watcher;
   const HostOptions& options;
   ShowForks& forks;
   TimelineShared& shared;
@@ -676,6 +683,7 @@ class Session {
   std::optional<Run> pending;
   std::vector<std::string> typed;  // the keys typed in the window, as KEY@fN
   std::vector<uint64_t> typedFrames;
+  std::vector<std::string> keysDuringSeek;
   bool paused = false;
   bool ended = false;
   bool dragging = false;
