@@ -117,12 +117,17 @@ class RunWatcher {
 
   void Watch(int fd) {
     std::lock_guard<std::mutex> lock(mutex);
-    fds.push_back(fd);
+    fds.push_back({fd, ++lastId});
     Nudge();
   }
+  // After this, no report of fd's comes (the number may be watched again for another socket).
   void Forget(int fd) {
     std::lock_guard<std::mutex> lock(mutex);
-    fds.erase(std::remove(fds.begin(), fds.end(), fd), fds.end());
+    std::erase_if(fds, [&](const Watched& w) { return w.fd == fd; });
+    std::erase_if(reports, [&](const Report& r) {
+      if (r.fd == fd && r.message.passedFd >= 0) close(r.message.passedFd);
+      return r.fd == fd;
+    });
     Nudge();
   }
   std::deque<Report> Take() {
@@ -147,13 +152,15 @@ class RunWatcher {
     sigset_t open;
     sigemptyset(&open);
     std::vector<pollfd> polled;
+    std::vector<Watched> watched;
     for (;;) {
       {
         std::lock_guard<std::mutex> lock(mutex);
         if (stopping) return;
-        polled.assign(1, pollfd{wake[0], POLLIN, 0});
-        for (const int fd : fds) polled.push_back(pollfd{fd, POLLIN, 0});
+        watched = fds;
       }
+      polled.assign(1, pollfd{wake[0], POLLIN, 0});
+      for (const Watched& w : watched) polled.push_back(pollfd{w.fd, POLLIN, 0});
       const int ready = ppoll(polled.data(), polled.size(), nullptr, &open);
       if (ready < 0) {
         WakeWindow();  // a stop signal
@@ -166,10 +173,15 @@ class RunWatcher {
       bool any = false;
       for (size_t i = 1; i < polled.size(); ++i) {
         if (polled[i].revents == 0) continue;
-        Report report{polled[i].fd, {}, false};
-        report.gone = !ReceiveMessage(polled[i].fd, &report.message, 0);
+        Report report{watched[i - 1].fd, {}, false};
+        report.gone = !ReceiveMessage(report.fd, &report.message, 0);
         std::lock_guard<std::mutex> lock(mutex);
-        if (report.gone) fds.erase(std::remove(fds.begin(), fds.end(), report.fd), fds.end());
+        const auto still = std::find(fds.begin(), fds.end(), watched[i - 1]);
+        if (still == fds.end()) {  // forgotten while it was read
+          if (report.message.passedFd >= 0) close(report.message.passedFd);
+          continue;
+        }
+        if (report.gone) fds.erase(still);
         reports.push_back(std::move(report));
         any = true;
       }
@@ -177,9 +189,15 @@ class RunWatcher {
     }
   }
 
+  struct Watched {
+    int fd;
+    uint64_t id;  // tells a socket from a later one under the same number
+    bool operator==(const Watched&) const = default;
+  };
   int wake[2] = {-1, -1};
   std::mutex mutex;
-  std::vector<int> fds;
+  std::vector<Watched> fds;
+  uint64_t lastId = 0;
   std::deque<Report> reports;
   bool stopping = false;
   std::thread thread;
@@ -233,7 +251,6 @@ class Session {
   struct Run {
     ShowForks::Run fork;
     uint64_t firstFrame = 0;
-    bool paused = false;
   };
 
   std::string TypedScript(uint64_t beforeFrame) const {
@@ -272,7 +289,7 @@ class Session {
       if (error != nullptr) *error = "cannot start a run of the show";
       return false;
     }
-    pending = Run{*run, frame, paused};
+    pending = Run{*run, frame};
     watcher.Watch(run->fd);
     return true;
   }
@@ -477,13 +494,10 @@ class Session {
     if (current) Send(*current, TimelineMessage::Redraw);
   }
 
+  // During a seek, the run it lands on starts as this says.
   void TogglePause() {
     paused = !paused;
-    if (pending) {
-      pending->paused = paused;
-    } else if (current) {
-      Send(*current, paused ? TimelineMessage::Pause : TimelineMessage::Resume);
-    }
+    if (!pending && current) Send(*current, paused ? TimelineMessage::Pause : TimelineMessage::Resume);
     SetTitle(shared.frame);
   }
 
