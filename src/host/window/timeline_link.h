@@ -16,7 +16,7 @@ struct TimelineMessage {
   enum Kind : uint32_t {
     // To a player.
     Go,       // show the first frame and go on (a: 1 to stay paused there)
-    Pause,
+    Pause,    // keys sent before it and not yet typed are dropped
     Resume,
     Step,     // paused: on to the next frame
     Key,      // text: the key's script name, typed at the next frame
@@ -33,7 +33,8 @@ struct TimelineMessage {
     Snapshot,
     // From a player.
     Ready,     // a: the first frame, drawn and waiting for Go
-    KeyTyped,  // text: the key as a script entry, KEY@fN
+    KeyTyped,    // text: the key as a script entry, KEY@fN
+    KeyDropped,  // text: a key's name, sent before a Pause and not typed
     Scene,     // text: the scene of the frame shown, for the title
     Ended,     // the program ended; its closing page is up
     Finished,  // a: the exit code; text: the error, if the outputs failed

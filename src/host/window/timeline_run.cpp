@@ -283,6 +283,8 @@ class PlayerHost : public HeadlessHost {
       case TimelineMessage::Pause:
         paused = true;
         shared.paused = true;
+        for (const std::string& name : keys) Report(TimelineMessage::KeyDropped, 0, name);
+        keys.clear();
         break;
       case TimelineMessage::Resume:
         paused = false;

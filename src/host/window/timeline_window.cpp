@@ -35,6 +35,7 @@ constexpr uint64_t kBarAfterMouseNs = 2 * kNsPerSecond;
 constexpr int kSurveyWaitMs = 10'000;
 constexpr int kRunEndWaitMs = 2'000;
 constexpr int kSnapshotAnswerMs = 2'000;
+constexpr int kKeyWordMs = 200;  // a run types a key at its next frame
 // A snapshot of the show every this many frames (about 14 s): a seek runs on from the last
 // one before its frame, at most this far.
 constexpr uint64_t kSnapshotEveryFrames = 1000;
@@ -415,13 +416,51 @@ class Session {
 
   // The run that reached its first frame replaces the one on the window.
   void Promote() {
+    if (current && keysInFlight > 0 && AwaitTypedKeys()) return;
     if (current) Abandon(*current, true);  // before the new run draws
     current = pending;
     pending.reset();
     ended = false;
     Send(*current, TimelineMessage::Go, paused ? 1 : 0);
-    for (const std::string& name : keysDuringSeek) Send(*current, TimelineMessage::Key, 0, name);
-    keysDuringSeek.clear();
+    if (!paused) SendHeldKeys();
+  }
+
+  // The keys typed while paused or seeking go to the run on the window as it moves on.
+  void SendHeldKeys() {
+    for (const std::string& name : heldKeys) Send(*current, TimelineMessage::Key, 0, name);
+    keysInFlight += heldKeys.size();
+    heldKeys.clear();
+  }
+
+  // A key the run on the window typed; true if a seek had to start again to have it.
+  bool TakeTypedKey(const std::string& entry, uint64_t frame) {
+    if (pending && frame >= pending->firstFrame) return false;  // the future that the seek leaves
+    typed.push_back(entry);
+    typedFrames.push_back(frame);
+    KeysChanged();
+    if (!pending) return false;
+    Seek(pending->firstFrame);  // its run started without the key
+    return true;
+  }
+
+  // Before the run on the window is replaced: the word of the keys it was sent, each typed
+  // at a frame that the run replacing it may need. True if the seek had to start again.
+  bool AwaitTypedKeys() {
+    watcher.Forget(current->fork.fd);
+    bool again = false;
+    TimelineMessage m;
+    while (keysInFlight > 0 && ReceiveMessage(current->fork.fd, &m, kKeyWordMs)) {
+      if (m.kind == TimelineMessage::KeyDropped) {
+        --keysInFlight;
+        heldKeys.push_back(m.Text());
+      } else if (m.kind == TimelineMessage::KeyTyped) {
+        --keysInFlight;
+        again = TakeTypedKey(m.Text(), m.a) || again;
+      }
+    }
+    keysInFlight = 0;
+    if (again) watcher.Watch(current->fork.fd);
+    return again;
   }
 
   void TakeFromCurrent(const RunWatcher::Report& r) {
@@ -435,9 +474,12 @@ class Session {
     const TimelineMessage& m = r.message;
     switch (m.kind) {
       case TimelineMessage::KeyTyped:
-        typed.push_back(m.Text());
-        typedFrames.push_back(m.a);
-        KeysChanged();
+        if (keysInFlight > 0) --keysInFlight;
+        TakeTypedKey(m.Text(), m.a);
+        break;
+      case TimelineMessage::KeyDropped:
+        if (keysInFlight > 0) --keysInFlight;
+        heldKeys.push_back(m.Text());
         break;
       case TimelineMessage::Scene:
         scene = m.Text();
@@ -497,7 +539,10 @@ class Session {
   // During a seek, the run it lands on starts as this says.
   void TogglePause() {
     paused = !paused;
-    if (!pending && current) Send(*current, paused ? TimelineMessage::Pause : TimelineMessage::Resume);
+    if (!pending && current) {
+      Send(*current, paused ? TimelineMessage::Pause : TimelineMessage::Resume);
+      if (!paused) SendHeldKeys();
+    }
     SetTitle(shared.frame);
   }
 
@@ -525,7 +570,9 @@ class Session {
 
   void Step(bool forward) {
     if (forward) {
-      if (!pending && current) Send(*current, TimelineMessage::Step);
+      if (pending || !current) return;
+      SendHeldKeys();  // typed at the frame stepped to
+      Send(*current, TimelineMessage::Step);
     } else if (Here() > 0) {
       Seek(Here() - 1);
     }
@@ -609,10 +656,11 @@ class Session {
     const std::optional<ScanCode> pc = PcScanCode(key.keysym.scancode);
     const KeyName* name = pc ? FindUsKeyOf(*pc, (key.keysym.mod & KMOD_SHIFT) != 0) : nullptr;
     if (name == nullptr) return;
-    if (pending || !current) {
-      keysDuringSeek.push_back(name->name);
+    if (pending || !current || paused) {
+      heldKeys.push_back(name->name);
     } else {
       Send(*current, TimelineMessage::Key, 0, name->name);
+      ++keysInFlight;
     }
   }
 
@@ -697,7 +745,8 @@ class Session {
   std::optional<Run> pending;
   std::vector<std::string> typed;  // the keys typed in the window, as KEY@fN
   std::vector<uint64_t> typedFrames;
-  std::vector<std::string> keysDuringSeek;
+  std::vector<std::string> heldKeys;
+  size_t keysInFlight = 0;  // sent to the run on the window, not yet reported typed
   bool paused = false;
   bool ended = false;
   bool dragging = false;

@@ -261,7 +261,8 @@ TEST(Timeline, ASavedSessionReplaysByteForByte) {
     watched.Keys("a Escape Escape Escape Escape Escape Escape");  // one Esc in five the cube takes for its own command
     watched.Keys("Left");  // 5 s back: the keys typed since are the future it leaves
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    watched.Keys("q Escape Escape Escape Escape Escape Escape");
+    watched.Keys("space q space");  // typed while paused: it goes in as the show moves on
+    watched.Keys("Escape Escape Escape Escape Escape Escape");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_EQ(watched.Close(), 0);
   }
