@@ -13,8 +13,8 @@ constexpr uint32_t kPlayed = 0x8fb8e8;
 constexpr uint32_t kPlayhead = 0xffffff;
 constexpr uint32_t kText = 0xf0f0f0;
 
-// Text scaled by whole multiples with the canvas: 8-pixel glyphs up to a 640-pixel-wide canvas.
-int TextScale(const Canvas& canvas) { return std::clamp(canvas.width / 640, 1, 3); }
+// Text scaled by whole multiples with the canvas: 8-pixel glyphs below a 960-pixel-wide canvas.
+int TextScale(const Canvas& canvas) { return std::clamp(canvas.width / 480, 1, 3); }
 
 void Fill(const Canvas& canvas, int x, int y, int w, int h, uint32_t colour) {
   const int x0 = std::max(0, x);
@@ -102,6 +102,7 @@ PictureRect DrawTimelineBar(const Canvas& canvas, const TimelineView& view) {
 
 PictureRect DrawHotkeyHelp(const Canvas& canvas) {
   const int scale = TextScale(canvas);
+  const int glyph = 8 * scale;
   const int line = 10 * scale;
   size_t keysWidth = 0;
   size_t actionWidth = 0;
@@ -109,14 +110,20 @@ PictureRect DrawHotkeyHelp(const Canvas& canvas) {
     keysWidth = std::max(keysWidth, std::string(row.keys).size());
     actionWidth = std::max(actionWidth, std::string(row.action).size());
   }
-  const int width = std::min(canvas.width, static_cast<int>(keysWidth + actionWidth + 4) * 8 * scale);
-  const int height = std::min(canvas.height, static_cast<int>(Hotkeys().size() + 2) * line);
+  // Keys and actions side by side where they fit, else each action under its keys.
+  const int sideBySide = static_cast<int>(keysWidth + actionWidth + 5) * glyph;
+  const bool stacked = sideBySide > canvas.width;
+  const int linesPerRow = stacked ? 2 : 1;
+  const int width = std::min(canvas.width, stacked ? static_cast<int>(std::max(keysWidth, actionWidth + 2) + 2) * glyph : sideBySide);
+  const int height = std::min(canvas.height, static_cast<int>(Hotkeys().size()) * linesPerRow * line + 2 * line);
   const PictureRect box{(canvas.width - width) / 2, (canvas.height - height) / 2, width, height};
   Dim(canvas, box.x, box.y, box.width, box.height);
   int y = box.y + line;
+  const int actionX = box.x + (stacked ? 3 : static_cast<int>(keysWidth + 4)) * glyph;
   for (const HotkeyRow& row : Hotkeys()) {
-    DrawText(canvas, box.x + 8 * scale, y, row.keys, kText, scale, box.x + box.width);
-    DrawText(canvas, box.x + static_cast<int>(keysWidth + 3) * 8 * scale, y, row.action, kPlayed, scale, box.x + box.width);
+    DrawText(canvas, box.x + glyph, y, row.keys, kText, scale, box.x + box.width);
+    if (stacked) y += line;
+    DrawText(canvas, actionX, y, row.action, kPlayed, scale, box.x + box.width);
     y += line;
   }
   return box;

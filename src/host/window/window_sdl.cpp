@@ -563,6 +563,9 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
 extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
   const int timeline = RunTimelineWindow(options, program, error);
   if (timeline != kTimelineUnavailable) return timeline;
+  if (options.at || options.paused || !options.saveKeysPath.empty()) {
+    std::fprintf(stderr, "unchained: the timeline needs an X11 display here; --at, --paused and --save-keys are left aside\n");
+  }
   // Ours before SDL's: SDL installs its own only where a signal has none.
   CatchStopSignals();
   SdlSession sdl;
