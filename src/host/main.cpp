@@ -84,6 +84,9 @@ int RunHeadless(const HostOptions& options) {
   if (StopSignalExit() != 0) return StopSignalExit();  // interrupted: no output is kept
   if (!host.Finish(exitCode, &error)) return Fail(error);
   if (exitCode != 0) return exitCode;  // the start guard refused, and its line says all there is
+  if (options.at || options.paused || !options.saveKeysPath.empty()) {
+    std::fprintf(stderr, "unchained: --at, --paused and --save-keys need the window; ran headless from the start\n");
+  }
   std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
                static_cast<unsigned long long>(host.Frames()), static_cast<double>(MachineNowNs()) / 1e9, wall.count());
   return exitCode;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "host/cli/hotkeys.h"
 #include "host/common/output_file.h"
 #include "host/video/clip_formats.h"
 #include "shell/start_guard.h"
@@ -173,6 +174,23 @@ bool SetFrom(HostOptions* options, std::string_view value, std::string* error) {
   return true;
 }
 
+bool SetAt(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->at) return Fail(error, "--at given twice");
+  std::string reason;
+  std::optional<When> when = ParseWhen(value, &reason);
+  if (!when) return Fail(error, "bad --at \"" + std::string(value) + "\": " + reason);
+  options->at = std::move(*when);
+  options->atText = std::string(value);
+  return true;
+}
+
+bool SetSaveKeys(HostOptions* options, std::string_view value, std::string* error) {
+  if (!options->saveKeysPath.empty()) return Fail(error, "--save-keys given twice");
+  if (value.empty()) return Fail(error, "--save-keys needs a file name");
+  options->saveKeysPath = std::string(value);
+  return true;
+}
+
 struct OptionRow {
   std::string_view name;
   std::string_view valueName;  // empty: the option takes no value
@@ -199,7 +217,10 @@ constexpr OptionRow Options[] = {
     {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
     {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
     {"--aspect", "4:3|square", "every mode filling 4:3 as on a monitor (default), or square pixels", nullptr, SetAspect},
-    {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it", nullptr, SetFrom},
+    {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it (--at SCENE+0s)", nullptr, SetFrom},
+    {"--at", "WHEN", "start watching at that moment (as in key scripts)", nullptr, SetAt},
+    {"--paused", "", "start paused (Space or P resumes)", &HostOptions::paused, nullptr},
+    {"--save-keys", "FILE", "write the session's keys, typed and scripted, as a key script to FILE", nullptr, SetSaveKeys},
     {"--help", "", "show this help and exit", &HostOptions::help, nullptr},
     {"--version", "", "show the version and exit", &HostOptions::version, nullptr},
 };
@@ -256,6 +277,7 @@ bool CheckOutputs(const HostOptions& options, std::string* error) {
   if (!options.tracePath.empty()) paths.push_back(options.tracePath);
   if (!options.videoPath.empty()) paths.push_back(options.videoPath);
   for (const ShotRequest& shot : options.shots) paths.push_back(shot.path);
+  if (!options.saveKeysPath.empty()) paths.push_back(options.saveKeysPath);
   std::vector<std::filesystem::path> seen;
   for (const std::string& path : paths) {
     if (!CheckOutputPath(path, error)) return false;
@@ -298,6 +320,10 @@ std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::stri
     Fail(error, "the words after the options are longer than DOS allows (" + std::to_string(MaxCommandTail) + " characters)");
     return std::nullopt;
   }
+  if (options.at && !options.fromScene.empty()) {
+    Fail(error, "--at and --from both say where to start: give one");
+    return std::nullopt;
+  }
   if (!CheckVideoOptions(options, error) || !CheckOutputs(options, error)) return std::nullopt;
   return options;
 }
@@ -321,12 +347,6 @@ constexpr HelpRow MomentRows[] = {
     {"f1234", "that display frame"},
     {"SCENE+2.5s", "seconds after that scene started"},
     {"SCENE#10", "just before that scene's frame-loop iteration 10"},
-};
-
-constexpr HelpRow WindowKeyRows[] = {
-    {"Esc", "the show's key: it ends the running scene (other keys reach the show too)"},
-    {"F11, Alt+Enter", "toggle fullscreen"},
-    {"F12", "save the frame on screen as unchained-NNNN.png in the current folder"},
 };
 
 constexpr HelpRow ExitStatusRows[] = {
@@ -374,7 +394,7 @@ std::string HostHelpText(const std::string& program) {
   AppendHelpRows(&text, MomentRows);
   AppendHelpRow(&text, "SCENE", "one of " + SceneNameList(", ") + " (also for --from)");
   text += "\nKeys in the window:\n";
-  AppendHelpRows(&text, WindowKeyRows);
+  for (const HotkeyRow& row : Hotkeys()) AppendHelpRow(&text, row.keys, row.action);
   text += "When the show ends its closing page stays until a key is pressed or the window is closed.\n";
   text += "\nExit status:\n";
   AppendHelpRows(&text, ExitStatusRows);

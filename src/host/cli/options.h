@@ -42,6 +42,10 @@ struct HostOptions {
   bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
   PictureAspect aspect = PictureAspect::Monitor;  // the window's, the page's and the video's
   std::string fromScene;         // empty: from the start; the outputs begin there too
+  std::optional<When> at;        // where watching starts; none: from the start (or --from)
+  std::string atText;            // --at as given
+  bool paused = false;           // start paused there
+  std::string saveKeysPath;      // empty: the session's keys are not saved
   std::string commandTail;
 };
 

@@ -22,6 +22,9 @@ class HeadlessHost : public MachineHost {
   // Opens the outputs; false with error set if one cannot be written.
   bool Open(std::string* error);
   void OnPowerOn() override;
+  // A key typed while the show runs, for a moment still to come (a later frame, or this
+  // frame's from inside OnFrame before this class's).
+  void AddKey(KeyScriptEntry key) { schedule.AddKey(std::move(key)); }
   void OnFrame(const Frame& frame) override;
   void OnScene(std::string_view name) override;
   void OnSceneFrame(uint32_t iteration) override;

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,8 +22,9 @@
 #include "host/common/picture_fit.h"
 #include "host/common/stop_signals.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/png_writer.h"
+#include "host/window/screenshot_file.h"
 #include "host/window/sdl_keyboard.h"
+#include "host/window/timeline_window.h"
 #include "host/window/window.h"
 #include "host/window/window_painter.h"
 #include "host/window/x11_canvas.h"
@@ -403,23 +403,6 @@ class WindowHost : public HeadlessHost {
   std::string lastScene;
 };
 
-// F12: a frame as --shot writes it, under the first free name here.
-void SaveScreenshot(const Screenshot& p) {
-  for (int n = 1; n < 10000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "unchained-%04d.png", n);
-    if (std::filesystem::exists(name)) continue;
-    std::string error;
-    if (WritePalettePng(name, p.width, p.height, p.image.data(), p.dac, &error, p.scale)) {
-      std::printf("%s\n", name);
-    } else {
-      std::fprintf(stderr, "unchained: %s\n", error.c_str());
-    }
-    std::fflush(stdout);
-    return;
-  }
-}
-
 bool IsHotkey(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   return code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 ||
@@ -578,7 +561,7 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
       mailbox.changed.notify_all();
     }
     if (!title.empty()) SDL_SetWindowTitle(sdl.window, ("unchained - " + title).c_str());
-    if (screenshot) SaveScreenshot(*screenshot);
+    if (screenshot) SaveScreenshot(screenshot->image.data(), screenshot->width, screenshot->height, screenshot->dac, screenshot->scale);
   }
 }
 
@@ -586,6 +569,11 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
 
 // The module's entry point (see window_module.cpp): RunWindowed's contract.
 extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
+  const int timeline = RunTimelineWindow(options, program, error);
+  if (timeline != kTimelineUnavailable) return timeline;
+  if (options.at || options.paused || !options.saveKeysPath.empty()) {
+    std::fprintf(stderr, "unchained: the timeline needs an X11 display here; --at, --paused and --save-keys are left aside\n");
+  }
   SdlSession sdl;
   if (!OpenWindow(options, sdl, error)) return 2;
   Mailbox mailbox;

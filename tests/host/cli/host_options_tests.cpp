@@ -1,3 +1,4 @@
+#include "host/cli/hotkeys.h"
 #include "host/cli/options.h"
 
 #include <gtest/gtest.h>
@@ -250,8 +251,11 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
   EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--fps", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
-                                               "--scale", "--fullscreen", "--filter", "--aspect", "--from", "--help", "--version"}));
-  EXPECT_EQ(windowKeys, (std::vector<std::string>{"Esc", "F11, Alt+Enter", "F12"}));
+                                               "--scale", "--fullscreen", "--filter", "--aspect", "--from", "--at", "--paused", "--save-keys",
+                                               "--help", "--version"}));
+  std::vector<std::string> hotkeys;
+  for (const HotkeyRow& row : Hotkeys()) hotkeys.emplace_back(row.keys);
+  EXPECT_EQ(windowKeys, hotkeys) << "the window's own help, as --help gives it";
   EXPECT_NE(help.find("launch word, PLAY."), std::string::npos) << help;
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
   EXPECT_GT(HostVersionText().size(), std::string("unchained \n").size());
@@ -283,6 +287,14 @@ TEST(HostOptionsTest, WindowOptions) {
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");
   EXPECT_EQ(ParseOk({"PLAY"}).scale, 3);
+  const HostOptions at = ParseOk({"--at", "cube#10", "--paused", "--save-keys", "session.keys", "PLAY"});
+  ASSERT_TRUE(at.at.has_value());
+  EXPECT_EQ(at.at->kind, When::Kind::SceneIteration);
+  EXPECT_EQ(at.at->iteration, 10u);
+  EXPECT_EQ(at.atText, "cube#10");
+  EXPECT_TRUE(at.paused);
+  EXPECT_EQ(at.saveKeysPath, "session.keys");
+  EXPECT_FALSE(ParseOk({"PLAY"}).at.has_value());
   std::string error;
   for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--aspect=16:9", "--aspect=", "--from=intro"}) {
     EXPECT_FALSE(Parse({bad, "PLAY"}, &error).has_value()) << bad;

@@ -19,6 +19,7 @@
 #include "mid_frame_colours.h"
 #include "platform/bios_keyboard.h"
 #include "platform/interrupt_vectors.h"
+#include "platform/pc.h"
 #include "scratch_dir.h"
 #include "shell/keyboard_filter.h"
 #include "text_file_support.h"
@@ -42,23 +43,39 @@ void EndlessScene() {
   for (uint32_t i = 0;; ++i) ShowPage(static_cast<uint16_t>(i % 2 ? 16000 : 0));
 }
 
+ExitProcedure ExitBeforeMarker = nullptr;
+
+// Last in the exit chain: says on standard output whether the keyboard filter's exit step
+// put vector 9 back before it.
+void ExitMarker() {
+  ExitProc = ExitBeforeMarker;
+  DosWrite(InterruptVectors[9] == BiosKeyboardInterrupt ? "vector 9 restored\n" : "vector 9 left\n");
+}
+
+void EndlessSceneWithMarker() {
+  ExitBeforeMarker = ExitProc;
+  ExitProc = ExitMarker;
+  EndlessScene();
+}
+
 TEST(Window, ClosingItEndsTheProgramThroughItsExitChain) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  const std::string output = dir.Path("stdout.txt");
   // In a process of its own, so that a close that never comes cannot hold the test.
-  ChildProcess shown([&display] {
+  ChildProcess shown([&display, &output] {
     setenv("DISPLAY", display.Name().c_str(), 1);
     if (!WindowAvailable()) return 10;
+    if (std::freopen(output.c_str(), "w", stdout) == nullptr) return 12;
     HostOptions options;
     options.scale = 1;
     std::string error;
-    VideoStartup();
-    if (RunWindowed(options, EndlessScene, &error) != 0) return 11;
-    if (InterruptVectors[9] != BiosKeyboardInterrupt) return 12;  // the keyboard filter's exit step
-    return ExitProc == nullptr ? 0 : 13;
+    return RunWindowed(options, EndlessSceneWithMarker, &error) != 0 ? 11 : 0;
   });
   EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kWindowShownMs), 0)
-      << "10 no window, 11 not exit code 0, 12 vector 9 not restored, 13 exit chain not run, -1 never ended";
+      << "10 no window, 11 not exit code 0, 12 no output file, -1 never ended";
+  EXPECT_EQ(ReadFile(output), "vector 9 restored\n") << "the exit chain ran, the keyboard filter's step first";
 }
 
 ChildProcess StartShow(const std::string& display, const std::string& trace, const std::string& from = "") {
@@ -190,7 +207,7 @@ TEST(Window, TheClosingPageStaysUntilAKey) {
   ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", kEndMs), 0u) << "the closing page";
   std::this_thread::sleep_for(std::chrono::seconds(1));
   ASSERT_FALSE(show.Ended()) << "the page stays until a key";
-  ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);
+  ASSERT_EQ(Xdotool(display.Name(), "key q"), 0);
   EXPECT_EQ(show.Wait(kEndMs), 0) << "a key dismisses the page";
   EXPECT_NE(ReadFile(dir.Path("page.jsonl")).find("{\"end\":true,\"exit_code\":0,\"cursor_row\":18,\"cursor_col\":0,\"text_attr\":7,\"from\":\"endscroll\"}"),
             std::string::npos);
