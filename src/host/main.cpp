@@ -48,6 +48,7 @@ uint64_t RunLengthNs(const HostOptions& options) {
     bare.tracePath.clear();
     bare.videoPath.clear();
     bare.shots.clear();
+    bare.inspectShots.clear();
     HeadlessHost host(bare);
     RunProgram(ConfigFor(bare, &host), ShowMain);
     const uint64_t length = MachineNowNs();

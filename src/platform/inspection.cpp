@@ -10,6 +10,7 @@
 #include "platform/display_timing.h"
 #include "platform/general_registers.h"
 #include "platform/graphics_controller.h"
+#include "platform/scan_address.h"
 #include "platform/sequencer.h"
 #include "platform/video_memory.h"
 #include "platform/virtual_time.h"
@@ -89,7 +90,8 @@ VgaRegistersView InspectVgaRegisters() {
   v.height = static_cast<int>(t.vDisplay / v.linesPerRow);
   v.startAddress = CrtcStartAddress();
   v.offset = Crtc.regs[0x13];
-  v.rowPitchBytes = Crtc.regs[0x13] * 2u;
+  v.rowPitch = Crtc.regs[0x13] * 2u;
+  v.addressShift = LineAddressing().shift;
   v.lineCompare = CrtcLineCompare();
   v.mapMask = SequencerMapMask();
   v.readMap = static_cast<uint8_t>(GraphicsReadMap());
@@ -103,6 +105,45 @@ VgaRegistersView InspectVgaRegisters() {
   v.dotClockHz = t.dotClockHz;
   v.lineDots = t.lineDots;
   return v;
+}
+
+// The displayed lines counted as the CRTC counts rows: the row's address moves on by the
+// pitch after the last scan line of a row (each scanned twice when double scanning), and
+// restarts at 0 below the line compare.
+void InspectScannedOffsets(uint16_t start, uint8_t marks[65536]) {
+  std::fill(marks, marks + 65536, kNotScanned);
+  const DisplayTiming& t = Timing;
+  const Addressing addressing = LineAddressing();
+  const bool doubleScan = (Crtc.regs[0x09] & 0x80) != 0;
+  const unsigned lastRowScan = Crtc.regs[0x09] & 0x1Fu;
+  const unsigned lineCompare = CrtcLineCompare();
+  const uint32_t pitch = Crtc.regs[0x13] * 2u;
+  uint32_t rowStart = start;
+  unsigned rowScan = 0;
+  bool secondScan = false;
+  uint8_t part = kScannedAbove;
+  for (unsigned line = 0; line < t.vDisplay; ++line) {
+    if (rowScan == 0 && !secondScan) {
+      for (unsigned c = 0; c < t.hDisplay; ++c) marks[ScanAddress(addressing, rowStart + c)] = part;
+    }
+    if (line == lineCompare) {
+      rowStart = 0;
+      rowScan = 0;
+      secondScan = false;
+      part = kScannedBelow;
+      continue;
+    }
+    if (doubleScan) {
+      secondScan = !secondScan;
+      if (secondScan) continue;
+    }
+    if (rowScan >= lastRowScan) {
+      rowScan = 0;
+      rowStart += pitch;
+    } else {
+      ++rowScan;
+    }
+  }
 }
 
 const uint32_t* InspectVideoMemory() { return VideoMemory; }

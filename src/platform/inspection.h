@@ -15,7 +15,8 @@ struct VgaRegistersView {
   bool doubleScan = false;
   uint16_t startAddress = 0;  // the register now (a frame is scanned from the value latched at its retrace)
   uint8_t offset = 0;         // CRTC 0x13: half the row pitch
-  unsigned rowPitchBytes = 0;  // plane offsets from one character row to the next
+  unsigned rowPitch = 0;      // memory address counts from one character row to the next
+  unsigned addressShift = 0;  // 0 byte, 1 word, 2 doubleword addressing
   unsigned lineCompare = 0;
   uint8_t maxScanLine = 0;    // CRTC 0x09 as written
   unsigned linesPerRow = 1;   // scan lines per row of the picture, double scan included
@@ -32,6 +33,11 @@ struct VgaRegistersView {
   uint64_t lineDots = 0;
 };
 VgaRegistersView InspectVgaRegisters();
+
+// Where a frame scanned from start shows video memory with the registers as they are: per
+// plane offset, 0 where it does not, 1 above the line compare split and 2 below it.
+enum : uint8_t { kNotScanned = 0, kScannedAbove = 1, kScannedBelow = 2 };
+void InspectScannedOffsets(uint16_t start, uint8_t marks[65536]);
 
 // The four planes, offset by offset: plane p's byte in bits 8p-8p+7 of each word.
 const uint32_t* InspectVideoMemory();

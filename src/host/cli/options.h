@@ -24,6 +24,7 @@ struct HostOptions {
   std::string tracePath;  // empty: no frame log
   std::string videoPath;  // empty: no video
   std::vector<ShotRequest> shots;
+  std::vector<ShotRequest> inspectShots;  // the inspector's view at those moments
   std::vector<KeyScriptEntry> keys;
   bool timeOfDayGiven = false;
   uint32_t timeOfDayCs = 0;                 // hundredths since midnight

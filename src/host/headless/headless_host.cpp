@@ -7,7 +7,7 @@
 #include "host/headless/png_writer.h"
 
 HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
-    : options(hostOptions), schedule(hostOptions.keys, hostOptions.shots) {
+    : options(hostOptions), schedule(hostOptions.keys, hostOptions.shots), inspectorShots(hostOptions.inspectShots) {
   wantsPixels = !options.tracePath.empty() || !options.shots.empty() || !options.videoPath.empty();
 }
 
@@ -43,7 +43,10 @@ void HeadlessHost::AddVideoFrame(const Frame& frame) {
   if (!added) Fail(error);
 }
 
-void HeadlessHost::OnPowerOn() { schedule.PowerOn(); }
+void HeadlessHost::OnPowerOn() {
+  schedule.PowerOn();
+  inspectorShots.PowerOn();
+}
 
 void HeadlessHost::Fail(const std::string& message) {
   if (failure.empty()) failure = message;
@@ -69,13 +72,18 @@ void HeadlessHost::OnFrame(const Frame& frame) {
   progress.Update(frame.timeNs, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                           std::chrono::steady_clock::now().time_since_epoch())
                                                           .count()));
+  inspectorShots.FrameShown(frame, MachineNowNs());
   schedule.FrameShown(frame.number, MachineNowNs());
 }
 
-void HeadlessHost::OnScene(std::string_view name) { schedule.SceneStarted(name, MachineNowNs()); }
+void HeadlessHost::OnScene(std::string_view name) {
+  schedule.SceneStarted(name, MachineNowNs());
+  inspectorShots.SceneStarted(name, MachineNowNs());
+}
 
 void HeadlessHost::OnSceneFrame(uint32_t iteration) {
   schedule.SceneIteration(MachineScene(), iteration, MachineNowNs());
+  inspectorShots.SceneIteration(MachineScene(), iteration, MachineNowNs());
 }
 
 void HeadlessHost::OnStandardOutput(std::string_view text) {
@@ -95,12 +103,13 @@ bool HeadlessHost::Finish(int exitCode, std::string* error) {
     *error = failure;
     return false;
   }
-  const std::vector<std::string> missed = schedule.Unreached();
+  std::vector<std::string> missed = schedule.Unreached();
+  for (const std::string& shot : inspectorShots.Unreached()) missed.push_back("inspector " + shot);
   if (!missed.empty()) {
     *error = missed.front() + ": the show never reached that moment";
     return false;
   }
-  if (!WriteShots(error)) return false;
+  if (!WriteShots(error) || !inspectorShots.Write(error)) return false;
   if (video != nullptr && !video->Finish(error)) return false;
   if (log == nullptr) return true;
   return log->Finish(FrameLogEndOf(exitCode, MachineConsoleState()), error);

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <png.h>
+#include <vector>
 
 #include "host/common/output_file.h"
 
@@ -20,9 +21,18 @@ struct PngFailure {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// A picture for the encoder: palette-indexed rows, or 0x00RRGGBB pixels when dac is null.
+struct PngPicture {
+  int width;
+  int height;
+  const uint8_t* indices;
+  const uint8_t* dac;
+  const uint32_t* rgb;
+  uint8_t* rowRoom;  // 3 * width bytes for an RGB row
+};
+
 // Only trivially destructible objects live here: libpng leaves through longjmp on error.
-bool EncodePng(std::FILE* file, int width, int height, const uint8_t* pixels, const uint8_t dac[768],
-               PngFailure* failure) {
+bool EncodePng(std::FILE* file, const PngPicture& picture, PngFailure* failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -31,39 +41,66 @@ bool EncodePng(std::FILE* file, int width, int height, const uint8_t* pixels, co
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  const bool indexed = picture.dac != nullptr;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  for (int i = 0; i < 256; ++i) {
-    palette[i].red = DacTo8Bit(dac[i * 3] & 0x3F);
-    palette[i].green = DacTo8Bit(dac[i * 3 + 1] & 0x3F);
-    palette[i].blue = DacTo8Bit(dac[i * 3 + 2] & 0x3F);
+  if (indexed) {
+    png_color palette[256];
+    for (int i = 0; i < 256; ++i) {
+      palette[i].red = DacTo8Bit(picture.dac[i * 3] & 0x3F);
+      palette[i].green = DacTo8Bit(picture.dac[i * 3 + 1] & 0x3F);
+      palette[i].blue = DacTo8Bit(picture.dac[i * 3 + 2] & 0x3F);
+    }
+    png_set_PLTE(png, info, palette, 256);
   }
-  png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, pixels + static_cast<size_t>(y) * static_cast<size_t>(width));
+  const size_t width = static_cast<size_t>(picture.width);
+  png_bytep row = picture.rowRoom;
+  for (int y = 0; y < picture.height; ++y) {
+    if (indexed) {
+      png_write_row(png, picture.indices + static_cast<size_t>(y) * width);
+      continue;
+    }
+    const uint32_t* in = picture.rgb + static_cast<size_t>(y) * width;
+    for (size_t x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<png_byte>(in[x] >> 16);
+      row[3 * x + 1] = static_cast<png_byte>(in[x] >> 8);
+      row[3 * x + 2] = static_cast<png_byte>(in[x]);
+    }
+    png_write_row(png, row);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-}  // namespace
-
-bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const uint8_t dac[768], std::string* error) {
-  if (width <= 0 || height <= 0 || pixels == nullptr || dac == nullptr) {
-    *error = "cannot write " + path + ": no picture (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+bool WritePng(const std::string& path, const PngPicture& picture, std::string* error) {
+  if (picture.width <= 0 || picture.height <= 0 || (picture.indices == nullptr && picture.rgb == nullptr)) {
+    *error = "cannot write " + path + ": no picture (" + std::to_string(picture.width) + "x" + std::to_string(picture.height) + ")";
     return false;
   }
   AtomicFile file;
   if (!file.Open(path, error)) return false;
+  std::vector<uint8_t> rowRoom(picture.rgb != nullptr ? 3 * static_cast<size_t>(picture.width) : 0);
+  PngPicture encoded = picture;
+  encoded.rowRoom = rowRoom.data();
   PngFailure failure;
-  if (!EncodePng(file.Stream(), width, height, pixels, dac, &failure)) {
+  if (!EncodePng(file.Stream(), encoded, &failure)) {
     *error = "cannot write " + path + ": " + (failure.message[0] != '\0' ? failure.message : "PNG encoder failed");
     return false;
   }
   return file.Commit(error);
+}
+
+}  // namespace
+
+bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* pixels,
+                     const uint8_t dac[768], std::string* error) {
+  if (dac == nullptr) pixels = nullptr;
+  return WritePng(path, {width, height, pixels, dac, nullptr, nullptr}, error);
+}
+
+bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* pixels, std::string* error) {
+  return WritePng(path, {width, height, nullptr, nullptr, pixels, nullptr}, error);
 }

@@ -1,4 +1,5 @@
-// Pictures as 8-bit palette-indexed PNG files, the palette taken from the VGA DAC.
+// Pictures as 8-bit palette-indexed PNG files, the palette taken from the VGA DAC, and as
+// truecolour PNG files.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +13,6 @@ constexpr uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v << 2) | 
 // checked beforehand with CheckOutputPath (output_file.h).
 bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* pixels,
                      const uint8_t dac[768], std::string* error);
+// Writes width x height pixels of 0x00RRGGBB (row-major) to path as a truecolour PNG, whole or
+// not at all.
+bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* pixels, std::string* error);
