@@ -153,8 +153,7 @@ const uint8_t* InspectDac() { return Dac.colours; }
 unsigned InspectKeyBuffer(uint16_t words[15]) { return BiosKeyboardBuffered(words); }
 
 void InspectActivity(bool on) {
-  if (on && recorder == nullptr) recorder = std::make_unique<VgaActivityRecorder>();
-  if (!on) recorder.reset();
+  recorder = on ? std::make_unique<VgaActivityRecorder>() : nullptr;
   VgaActivity = recorder.get();
   VideoShortWayChanged();
 }

@@ -46,7 +46,7 @@ const uint8_t* InspectDac();
 // The keys waiting in the BIOS buffer, oldest first, as key words; returns how many (at most 15).
 unsigned InspectKeyBuffer(uint16_t words[15]);
 
-// Starts or stops recording what the program does to the VGA, frame by frame.
+// Starts recording what the program does to the VGA, frame by frame, afresh; or stops.
 void InspectActivity(bool on);
 // The period that ended at the last start of vertical retrace; null while not recording.
 const VgaActivityFrame* InspectLastActivity();

@@ -12,13 +12,14 @@ InspectorSnapshot TakeInspectorSnapshot(const Frame& frame) {
   s.sceneIteration = MachineSceneFrame();
   s.mode = frame.mode;
   s.scannedStart = frame.startAddress;
-  s.lineCompare = frame.lineCompare;
   s.registers = InspectVgaRegisters();
+  s.lineCompare = static_cast<uint16_t>(s.registers.lineCompare);
   const uint32_t* memory = InspectVideoMemory();
   s.planes.assign(memory, memory + 65536);
   s.scanned.resize(65536);
   InspectScannedOffsets(frame.startAddress, s.scanned.data());
-  std::copy(frame.dac, frame.dac + 768, s.dac.begin());
+  const uint8_t* dac = InspectDac();
+  std::copy(dac, dac + 768, s.dac.begin());
   uint16_t keys[15];
   s.keys.assign(keys, keys + InspectKeyBuffer(keys));
   if (const VgaActivityFrame* activity = InspectLastActivity()) {

@@ -111,6 +111,12 @@ TEST(Headless, BadInputIsOneLineExitTwoAndNoFile) {
       {"--headless PLAY " + std::string(130, 'x'), "longer than DOS allows"},
       {"--trace kept.jsonl --shot f1:kept.jsonl PLAY", "two outputs write to kept.jsonl"},
       {"--trace kept.jsonl --keys esc@cube#999999 PLAY", "never reached that moment"},
+      {"--inspect-shot f1 PLAY", "bad --inspect-shot \"f1\": expected WHEN:FILE"},
+      {"--inspect-shot 0:x.png PLAY", "before the start"},
+      {"--inspect-shot 'soon:x.png' PLAY", "bad --inspect-shot"},
+      {"--inspect-shot 'f1:missing/x.png' PLAY", "cannot write missing/x.png"},
+      {"--shot f1:x.png --inspect-shot f2:x.png PLAY", "two outputs write to x.png"},
+      {"--inspect-shot 'f1:x.png' --inspect-shot 'f99999:y.png' PLAY", "inspector shot f99999:y.png: the show never reached that moment"},
   };
   for (const auto& [arguments, problem] : cases) {
     const Result r = RunUnchained(dir, arguments);
