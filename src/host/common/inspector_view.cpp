@@ -21,6 +21,7 @@ constexpr int kMargin = 8;
 constexpr int kTextColumns = 28;
 
 uint32_t Half(uint32_t rgb) { return rgb >> 1 & 0x7F7F7F; }
+uint32_t Quarter(uint32_t rgb) { return rgb >> 2 & 0x3F3F3F; }
 
 uint32_t DacRgb(const InspectorSnapshot& s, unsigned entry) {
   const uint8_t* c = &s.dac[3 * (entry & 0xFF)];
@@ -223,7 +224,7 @@ std::optional<unsigned> InspectorDacEntryAt(const InspectorLayout& layout, int x
 
 uint32_t InspectorByteColour(uint32_t rgb, bool scanned, bool written) {
   const uint32_t shown = scanned ? rgb : Half(rgb);
-  return written ? Half(shown) + Half(kInspectorWriteMark) : shown;
+  return written ? 3 * Quarter(shown) + Quarter(kInspectorWriteMark) : shown;
 }
 
 RgbPicture InspectorView(const InspectorSnapshot& snapshot, const InspectorViewOptions& options) {

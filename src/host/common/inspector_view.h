@@ -52,11 +52,11 @@ std::optional<unsigned> InspectorDacEntryAt(const InspectorLayout& layout, int x
 // The colours the view gives its marks (0x00RRGGBB).
 inline constexpr uint32_t kInspectorWindowOutline = 0xFFFF00;  // the scanned window above the split
 inline constexpr uint32_t kInspectorSplitOutline = 0x00FFFF;   // below it
-inline constexpr uint32_t kInspectorWriteMark = 0xFF00FF;      // mixed half and half into a written byte
+inline constexpr uint32_t kInspectorWriteMark = 0xFF00FF;      // a quarter of a written byte's colour
 inline constexpr uint32_t kInspectorDacChanged = 0xFFFFFF;     // frame around a changed swatch
 inline constexpr uint32_t kInspectorBeamColours[4] = {0xFF4040, 0x40FF40, 0xFFFF40, 0x4080FF};  // BeamMark bits 0-3
 // What the memory view shows for a byte of colour rgb: halved outside the scanned window,
-// then mixed with the write mark where written.
+// then a quarter the write mark where written.
 uint32_t InspectorByteColour(uint32_t rgb, bool scanned, bool written);
 
 struct RgbPicture {
