@@ -56,34 +56,33 @@ std::string Format(const char* format, auto... values) {
   return line;
 }
 
-// The memory view: each byte in its colour, then the edge of the scanned window drawn over
-// the bytes just inside it.
+// The memory view: each byte in its colour, and the bytes on the edge of the scanned window
+// (those with a neighbour in the view that is not in the same part of it) in the outline's.
 void DrawMemory(Canvas& canvas, const InspectorSnapshot& s, const InspectorLayout& layout,
                 const InspectorViewOptions& options) {
-  const int w = layout.memoryWidth;
-  const int h = InspectorLayout::kMemoryRows;
-  std::vector<uint8_t> region(static_cast<size_t>(w) * h, 0xFF);  // 0xFF: no byte there
+  uint32_t colours[256];
+  for (unsigned entry = 0; entry < 256; ++entry) colours[entry] = DacRgb(s, entry);
+  constexpr uint32_t kRow = InspectorLayout::kRowBytes;
+  const auto differs = [&](uint32_t offset, uint8_t part) { return offset >= 65536 || s.scanned[offset] != part; };
   for (uint32_t offset = 0; offset < 65536; ++offset) {
     const uint8_t part = s.scanned[offset];
+    const bool scanned = part != kNotScanned;
+    const uint32_t column = offset % kRow;
+    const bool edgeAboveOrBelow = scanned && (offset < kRow || differs(offset - kRow, part) || differs(offset + kRow, part));
+    const bool edgeLeft = scanned && (column == 0 || differs(offset - 1, part));
+    const bool edgeRight = scanned && (column == kRow - 1 || differs(offset + 1, part));
+    const uint32_t outline = part == kScannedAbove ? kInspectorWindowOutline : kInspectorSplitOutline;
+    const uint32_t lanes = s.written.empty() ? 0 : s.written[offset];
+    const uint32_t bytes = s.planes[offset];
     for (unsigned plane = 0; plane < 4; ++plane) {
       const ViewPoint p = InspectorMemoryPixel(layout, options, plane, offset);
-      const uint32_t rgb = InspectorByteColour(DacRgb(s, s.PlaneByte(plane, offset)), part != kNotScanned,
-                                               s.Written(plane, offset));
-      canvas.Set(p.x, p.y, rgb);
-      region[static_cast<size_t>(p.y - layout.memoryY) * w + (p.x - layout.memoryX)] = part;
-    }
-  }
-  const auto at = [&](int x, int y) -> uint8_t {
-    if (x < 0 || y < 0 || x >= w || y >= h) return 0xFF;
-    return region[static_cast<size_t>(y) * w + x];
-  };
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint8_t part = at(x, y);
-      if (part == kNotScanned || part == 0xFF) continue;
-      if (at(x - 1, y) == part && at(x + 1, y) == part && at(x, y - 1) == part && at(x, y + 1) == part) continue;
-      canvas.Set(layout.memoryX + x, layout.memoryY + y,
-                 part == kScannedAbove ? kInspectorWindowOutline : kInspectorSplitOutline);
+      // Side by side, each plane's byte has its own left and right neighbours; interleaved,
+      // planes 0 and 3 border the offsets before and after.
+      const bool left = options.planesSideBySide || plane == 0 ? edgeLeft : false;
+      const bool right = options.planesSideBySide || plane == 3 ? edgeRight : false;
+      const bool written = (lanes >> 8 * plane & 0xFF) != 0;
+      canvas.Set(p.x, p.y, edgeAboveOrBelow || left || right ? outline
+                                                              : InspectorByteColour(colours[bytes >> 8 * plane & 0xFF], scanned, written));
     }
   }
 }
