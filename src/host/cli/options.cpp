@@ -140,6 +140,7 @@ constexpr OptionRow Options[] = {
     {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) at its own frame rate", nullptr, SetVideo},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
     {"--inspect-shot", "WHEN:FILE", "save the inspector's view (planes, DAC, registers, beam) at WHEN as a PNG (repeatable)", nullptr, AddInspectShot},
+    {"--inspect", "", "in the window, open the inspector beside the picture (Tab toggles)", &HostOptions::inspect, nullptr},
     {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
     {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
     {"--machine", "PROFILE", "the emulated PC's speed profile", nullptr, SetMachine},

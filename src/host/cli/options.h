@@ -25,6 +25,7 @@ struct HostOptions {
   std::string videoPath;  // empty: no video
   std::vector<ShotRequest> shots;
   std::vector<ShotRequest> inspectShots;  // the inspector's view at those moments
+  bool inspect = false;                   // the window opens with the inspector beside it
   std::vector<KeyScriptEntry> keys;
   bool timeOfDayGiven = false;
   uint32_t timeOfDayCs = 0;                 // hundredths since midnight

@@ -20,14 +20,17 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/inspector_snapshot.h"
 #include "host/common/picture_fit.h"
 #include "host/common/stop_signals.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/png_writer.h"
+#include "host/window/inspector_window.h"
 #include "host/window/sdl_keyboard.h"
 #include "host/window/window.h"
 #include "host/window/window_painter.h"
 #include "host/window/x11_canvas.h"
+#include "platform/inspection.h"
 #include "platform/keyboard_controller.h"
 #include "video/video_modes.h"
 
@@ -97,6 +100,8 @@ struct Mailbox {
   std::optional<DrawnFrame> drawn;  // on the canvas, for the window's thread to show
   bool screenshotWanted = false;    // F12: the next frame goes to a file too
   std::optional<Screenshot> screenshot;
+  bool inspecting = false;          // Tab: the inspector's window is open
+  std::optional<InspectorSnapshot> inspected;  // the newest frame's state, for it
   std::string title;                // a new scene's name, for the title bar
   bool machineFinished = false;
   uint64_t published = 0;
@@ -269,7 +274,8 @@ class WindowHost : public HeadlessHost {
   // them to the window's thread.
   WindowHost(const HostOptions& hostOptions, Mailbox& box, WindowPainter& windowPainter, Presenter* shows)
       : HeadlessHost(hostOptions), mailbox(box), painter(windowPainter), presenter(shows),
-        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene) {}
+        seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene),
+        recordsAlways(!hostOptions.inspectShots.empty()) {}
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
@@ -290,6 +296,7 @@ class WindowHost : public HeadlessHost {
     if (seeking) return;
     const uint64_t ideal = Pace(frame.timeNs);
     Draw(frame, ideal);
+    Inspect(frame);
     TakeKeys();
   }
 
@@ -363,6 +370,25 @@ class WindowHost : public HeadlessHost {
     mailbox.changed.notify_all();
   }
 
+  // While the inspector is open, the machine records the program's activity (as it does for
+  // --inspect-shot all along) and each frame's state goes to the window's thread.
+  void Inspect(const Frame& frame) {
+    bool open = false;
+    {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      open = mailbox.inspecting;
+    }
+    if (open != recording && !recordsAlways) InspectActivity(open);
+    recording = open;
+    if (!open) return;
+    InspectorSnapshot snapshot = TakeInspectorSnapshot(frame);
+    {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      mailbox.inspected = std::move(snapshot);
+    }
+    Mailbox::WakeWindow();
+  }
+
   void TakeScreenshot(const Frame& frame) {
     Screenshot& shot = mailbox.screenshot.emplace();
     shot.width = frame.imageWidth;
@@ -396,6 +422,8 @@ class WindowHost : public HeadlessHost {
   uint64_t virtualBase = 0;
   uint64_t drawNs = 0;  // running estimate of drawing a frame
   std::string lastScene;
+  bool recordsAlways;      // for --inspect-shot, from power-on to the end
+  bool recording = false;  // for the inspector's window
 };
 
 // F12: a frame as --shot writes it, under the first free name here.
@@ -417,7 +445,7 @@ void SaveScreenshot(const Screenshot& p) {
 
 bool IsHotkey(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
-  return code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 ||
+  return code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 || code == SDL_SCANCODE_TAB ||
          (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
@@ -515,11 +543,30 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
   return true;
 }
 
-void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
+// Tab: opens or closes the inspector's window.
+void ToggleInspector(InspectorWindow& inspector, Mailbox& mailbox) {
+  if (inspector.IsOpen()) {
+    inspector.Close();
+  } else {
+    inspector.Open();
+  }
+  std::lock_guard<std::mutex> lock(mailbox.mutex);
+  mailbox.inspecting = inspector.IsOpen();
+}
+
+void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, InspectorWindow& inspector) {
+  if (inspector.HandleEvent(e)) {
+    if (!inspector.IsOpen()) {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      mailbox.inspecting = false;
+    }
+    return;
+  }
   if (e.type == SDL_WINDOWEVENT &&
       (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
     presenter.Lend(mailbox);
-  } else if (e.type == SDL_QUIT) {
+  } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    // With the inspector open, closing the show's window is not the last window's close.
     mailbox.dismissed = true;
     MachineRequestStop(0);
   } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
@@ -529,6 +576,8 @@ void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mail
         if (key.keysym.scancode == SDL_SCANCODE_F12) {
           std::lock_guard<std::mutex> lock(mailbox.mutex);
           mailbox.screenshotWanted = true;
+        } else if (key.keysym.scancode == SDL_SCANCODE_TAB) {
+          ToggleInspector(inspector, mailbox);
         } else if (std::unique_lock<std::mutex> lock(mailbox.mutex); Presenter::Reclaim(mailbox, lock)) {
           lock.unlock();
           ToggleFullscreen(sdl.window);
@@ -547,24 +596,27 @@ void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mail
 
 // Main thread: sleeps until the display or the machine has something for it; returns when
 // the machine's thread has finished.
-void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
+void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, InspectorWindow& inspector) {
   presenter.Lend(mailbox);
   for (;;) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, kWindowWakeMs) != 0) {
-      do HandleEvent(e, sdl, presenter, mailbox);
+      do HandleEvent(e, sdl, presenter, mailbox, inspector);
       while (SDL_PollEvent(&e));
     }
     std::optional<DrawnFrame> drawn;
     std::optional<Screenshot> screenshot;
+    std::optional<InspectorSnapshot> inspected;
     std::string title;
     {
       std::lock_guard<std::mutex> lock(mailbox.mutex);
       if (mailbox.machineFinished) return;
       drawn = mailbox.drawn;
       screenshot.swap(mailbox.screenshot);
+      inspected.swap(mailbox.inspected);
       title.swap(mailbox.title);
     }
+    if (inspected) inspector.Take(std::move(*inspected));
     if (drawn) {
       presenter.Show(*drawn);
       std::lock_guard<std::mutex> lock(mailbox.mutex);
@@ -595,9 +647,11 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
     ReleaseStopSignals();
     return 2;
   }
+  InspectorWindow inspector;
+  if (options.inspect) ToggleInspector(inspector, mailbox);
   MachineRun run;
   std::thread machine([&] { RunMachine(options, program, host, mailbox, run); });
-  EventLoop(sdl, presenter, mailbox);
+  EventLoop(sdl, presenter, mailbox, inspector);
   machine.join();
   ReleaseStopSignals();
   // A run the start guard refused has said all there is in the guard's line.
