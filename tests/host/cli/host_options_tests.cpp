@@ -73,6 +73,7 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     add("--trace", dir.Path("trace.jsonl"));
     add("--shot", "f100:" + dir.Path("a.png"));
     add("--shot", "cube#3:" + dir.Path("b:c.png"));
+    add("--inspect-shot", "water+3s:" + dir.Path("v.png"));
     add("--keys", "esc@cube+2s,A@1s~0.5");
     add("--time-of-day", "12:34:56.78");
     add("--machine", "sx-16");
@@ -86,6 +87,10 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     EXPECT_EQ(options.shots[1].when.kind, When::Kind::SceneIteration);
     EXPECT_EQ(options.shots[1].path, dir.Path("b:c.png"));  // split at the first colon
     EXPECT_EQ(options.shots[1].text, "cube#3:" + dir.Path("b:c.png"));
+    ASSERT_EQ(options.inspectShots.size(), 1u);
+    EXPECT_EQ(options.inspectShots[0].when.kind, When::Kind::SceneTime);
+    EXPECT_EQ(options.inspectShots[0].when.scene, "water");
+    EXPECT_EQ(options.inspectShots[0].path, dir.Path("v.png"));
     ASSERT_EQ(options.keys.size(), 2u);
     EXPECT_EQ(options.keys[0].key.code, 0x01);
     EXPECT_EQ(options.keys[1].holdNs, 500'000'000u);
@@ -201,7 +206,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAndOneLinePerOption) {
     EXPECT_TRUE(line.starts_with("  --")) << line;
     options.push_back(line.substr(2, line.find(' ', 2) - 2));
   }
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--shot", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--shot", "--inspect-shot", "--inspect", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
                                                "--scale", "--fullscreen", "--filter", "--from", "--help", "--version"}));
   EXPECT_TRUE(help.ends_with("\n"));
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
@@ -224,8 +229,10 @@ TEST(HostOptionsTest, CommandTailMustFitTheProgramSegmentPrefix) {
 namespace {
 
 TEST(HostOptionsTest, WindowOptions) {
-  const HostOptions options = ParseOk({"--scale", "2", "--fullscreen", "--filter", "nearest", "--from", "cube", "PLAY"});
+  const HostOptions options = ParseOk({"--scale", "2", "--fullscreen", "--filter", "nearest", "--from", "cube", "--inspect", "PLAY"});
   EXPECT_EQ(options.scale, 2);
+  EXPECT_TRUE(options.inspect);
+  EXPECT_FALSE(ParseOk({"PLAY"}).inspect);
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");
