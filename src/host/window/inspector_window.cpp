@@ -1,5 +1,8 @@
 #include "host/window/inspector_window.h"
 
+#include <algorithm>
+#include <vector>
+
 bool InspectorWindow::Open() {
   if (window != nullptr) return true;
   const InspectorLayout layout = InspectorLayoutFor(options);
@@ -12,10 +15,12 @@ bool InspectorWindow::Open() {
 void InspectorWindow::Close() {
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
+  shownOn = nullptr;
 }
 
-void InspectorWindow::Take(InspectorSnapshot snapshot) {
+void InspectorWindow::Take(InspectorSnapshot snapshot, uint64_t nowMs) {
   latest = std::move(snapshot);
+  lastSnapshotMs = nowMs;
   Show();
 }
 
@@ -24,7 +29,10 @@ bool InspectorWindow::HandleEvent(const SDL_Event& e) {
   const Uint32 id = SDL_GetWindowID(window);
   if (e.type == SDL_WINDOWEVENT && e.window.windowID == id) {
     if (e.window.event == SDL_WINDOWEVENT_CLOSE) Close();
-    if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Show();
+    if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+      shownOn = nullptr;  // what was on screen is gone
+      Show();
+    }
     return true;
   }
   const InspectorLayout layout = InspectorLayoutFor(options);
@@ -49,14 +57,35 @@ bool InspectorWindow::HandleEvent(const SDL_Event& e) {
   return false;
 }
 
+// Only the rows that differ from the view on screen go to the display.
 void InspectorWindow::Show() {
   if (window == nullptr || !latest) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return;
-  const RgbPicture view = InspectorView(*latest, options);
+  RgbPicture view = InspectorView(*latest, options);
   if (surface->w < view.width || surface->h < view.height) return;
-  if (SDL_ConvertPixels(view.width, view.height, SDL_PIXELFORMAT_RGB888, view.pixels.data(), view.width * 4,
-                        surface->format->format, surface->pixels, surface->pitch) == 0) {
-    SDL_UpdateWindowSurface(window);
+  const bool everything = surface != shownOn || shown.pixels.size() != view.pixels.size();
+  const size_t width = static_cast<size_t>(view.width);
+  std::vector<SDL_Rect> changed;
+  for (int y = 0; y < view.height;) {
+    const auto rowDiffers = [&](int row) {
+      return everything || !std::equal(&view.pixels[row * width], &view.pixels[row * width] + width, &shown.pixels[row * width]);
+    };
+    if (!rowDiffers(y)) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < view.height && rowDiffers(end)) ++end;
+    auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    if (SDL_ConvertPixels(view.width, end - y, SDL_PIXELFORMAT_RGB888, &view.pixels[y * width], view.width * 4,
+                          surface->format->format, to, surface->pitch) != 0) {
+      return;
+    }
+    changed.push_back({0, y, view.width, end - y});
+    y = end;
   }
+  if (!changed.empty()) SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size()));
+  shown = std::move(view);
+  shownOn = surface;
 }

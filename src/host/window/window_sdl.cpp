@@ -101,7 +101,8 @@ struct Mailbox {
   bool screenshotWanted = false;    // F12: the next frame goes to a file too
   std::optional<Screenshot> screenshot;
   bool inspecting = false;          // Tab: the inspector's window is open
-  std::optional<InspectorSnapshot> inspected;  // the newest frame's state, for it
+  bool snapshotWanted = false;      // by it: the next frame's state
+  std::optional<InspectorSnapshot> inspected;  // that state
   std::string title;                // a new scene's name, for the title bar
   bool machineFinished = false;
   uint64_t published = 0;
@@ -371,20 +372,23 @@ class WindowHost : public HeadlessHost {
   }
 
   // While the inspector is open, the machine records the program's activity (as it does for
-  // --inspect-shot all along) and each frame's state goes to the window's thread.
+  // --inspect-shot all along), and a frame's state goes to the window's thread when it asks.
   void Inspect(const Frame& frame) {
     bool open = false;
+    bool wanted = false;
     {
       std::lock_guard<std::mutex> lock(mailbox.mutex);
       open = mailbox.inspecting;
+      wanted = mailbox.snapshotWanted;
     }
     if (open != recording && !recordsAlways) InspectActivity(open);
     recording = open;
-    if (!open) return;
+    if (!open || !wanted) return;
     InspectorSnapshot snapshot = TakeInspectorSnapshot(frame);
     {
       std::lock_guard<std::mutex> lock(mailbox.mutex);
       mailbox.inspected = std::move(snapshot);
+      mailbox.snapshotWanted = false;
     }
     Mailbox::WakeWindow();
   }
@@ -616,7 +620,12 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Inspecto
       inspected.swap(mailbox.inspected);
       title.swap(mailbox.title);
     }
-    if (inspected) inspector.Take(std::move(*inspected));
+    const uint64_t nowMs = WallNs() / 1'000'000;
+    if (inspected) inspector.Take(std::move(*inspected), nowMs);
+    if (inspector.WantsSnapshot(nowMs)) {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      mailbox.snapshotWanted = true;
+    }
     if (drawn) {
       presenter.Show(*drawn);
       std::lock_guard<std::mutex> lock(mailbox.mutex);
