@@ -113,7 +113,8 @@ inline void VideoMemoryStoreRun(uint32_t offset, uint32_t value, unsigned count)
 }
 
 // A byte at a segment offset of the A000h window with direct access and the renderer caught
-// up: the planar modes' every pixel.
+// up: the planar modes' every pixel. Never taken while an inspector watches (see
+// VideoShortWayChanged), so it has nothing to note.
 inline void VideoMemoryStoreDirect(uint16_t offset, uint8_t value) {
   const VideoAccessState& access = VideoAccess;
   RendererMemoryRangeChanging(offset, offset);
