@@ -1,5 +1,6 @@
-// The inspector over the whole show: its figures at fixed moments are the frame log's, and
-// a run that takes its views writes the same frame log, byte for byte, as one that does not.
+// The inspector over the whole show: its figures at fixed moments are the frame log's, a run
+// that takes its views writes the same frame log, byte for byte, as one that does not, and
+// the machine's shortcuts change none of its views.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -99,6 +100,13 @@ TEST(InspectShot, TakingViewsLeavesTheFrameLogAsItWas) {
   }
   ASSERT_EQ(std::system(WithDeadline(run + shots + "--trace inspected.jsonl PLAY 2>/dev/null").c_str()), 0);
   EXPECT_TRUE(ReadFile(dir.Path("plain.jsonl")) == ReadFile(dir.Path("inspected.jsonl")));
+  // Without the machine's shortcuts every access and poll goes the whole way: the same views.
+  std::string fullShots;
+  for (size_t i = 0; i < moments.size(); ++i) fullShots.append("--inspect-shot '").append(moments[i]).append(":full").append(names[i]).append("' ");
+  ASSERT_EQ(std::system(WithDeadline(run + "--no-shortcuts " + fullShots + "PLAY 2>/dev/null").c_str()), 0);
+  for (size_t i = 0; i < moments.size(); ++i) {
+    EXPECT_TRUE(ReadFile(dir.Path(names[i])) == ReadFile(dir.Path("full" + names[i]))) << moments[i];
+  }
   const InspectorLayout layout = InspectorLayoutFor({});
   for (size_t i = 0; i < moments.size(); ++i) {
     EXPECT_EQ(PngSize(ReadFile(dir.Path(names[i]))), std::make_pair(layout.width, layout.height)) << moments[i];
