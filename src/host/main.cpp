@@ -54,6 +54,7 @@ RunAhead LookAhead(const HostOptions& options) {
     bare.tracePath.clear();
     bare.videoPath.clear();
     bare.shots.clear();
+    bare.inspectShots.clear();
     HeadlessHost host(bare);
     RunProgram(ConfigFor(bare, &host), ShowMain);
     const RunAhead ahead{MachineNowNs(), host.MostShownPictureSize()};

@@ -51,18 +51,16 @@ bool SetFps(HostOptions* options, std::string_view value, std::string* error) {
   return true;
 }
 
-bool AddShot(HostOptions* options, std::string_view value, std::string* error) {
+// WHEN:FILE of a shot option (--shot, --inspect-shot).
+bool ParseShot(std::string_view option, std::string_view value, std::vector<ShotRequest>* shots, std::string* error) {
+  const std::string bad = "bad " + std::string(option) + " \"" + std::string(value) + "\": ";
   const size_t colon = value.find(':');
-  if (colon == std::string_view::npos || colon + 1 == value.size()) {
-    return Fail(error, "bad --shot \"" + std::string(value) + "\": expected WHEN:FILE");
-  }
+  if (colon == std::string_view::npos || colon + 1 == value.size()) return Fail(error, bad + "expected WHEN:FILE");
   std::string reason;
   std::optional<When> when = ParseWhen(value.substr(0, colon), &reason);
-  if (!when) return Fail(error, "bad --shot \"" + std::string(value) + "\": " + reason);
-  if (when->kind == When::Kind::BeforeStart) {
-    return Fail(error, "bad --shot \"" + std::string(value) + "\": no frame is shown before the start");
-  }
-  options->shots.push_back({std::move(*when), std::string(value.substr(colon + 1)), std::string(value)});
+  if (!when) return Fail(error, bad + reason);
+  if (when->kind == When::Kind::BeforeStart) return Fail(error, bad + "no frame is shown before the start");
+  shots->push_back({std::move(*when), std::string(value.substr(colon + 1)), std::string(value)});
   return true;
 }
 
@@ -89,6 +87,14 @@ bool SetUntil(HostOptions* options, std::string_view value, std::string* error) 
   options->until = std::move(*when);
   options->untilText = std::string(value);
   return true;
+}
+
+bool AddShot(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseShot("--shot", value, &options->shots, error);
+}
+
+bool AddInspectShot(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseShot("--inspect-shot", value, &options->inspectShots, error);
 }
 
 bool SetKeys(HostOptions* options, std::string_view value, std::string* error) {
@@ -209,6 +215,8 @@ constexpr OptionRow Options[] = {
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
     {"--shot-scale", "N", "shots enlarged N times, 1 to 8 (default 1)", nullptr, SetShotScale},
     {"--until", "WHEN", "end the run with the frame shown at WHEN, its outputs complete", nullptr, SetUntil},
+    {"--inspect-shot", "WHEN:FILE", "save the inspector's view (planes, DAC, registers, beam) at WHEN as a PNG (repeatable)", nullptr, AddInspectShot},
+    {"--inspect", "", "in the window, open the inspector beside the picture (Tab toggles)", &HostOptions::inspect, nullptr},
     {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
     {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
     {"--machine", "PROFILE", "the emulated PC's speed profile", nullptr, SetMachine},
@@ -278,6 +286,7 @@ bool CheckOutputs(const HostOptions& options, std::string* error) {
   if (!options.videoPath.empty()) paths.push_back(options.videoPath);
   for (const ShotRequest& shot : options.shots) paths.push_back(shot.path);
   if (!options.saveKeysPath.empty()) paths.push_back(options.saveKeysPath);
+  for (const ShotRequest& shot : options.inspectShots) paths.push_back(shot.path);
   std::vector<std::filesystem::path> seen;
   for (const std::string& path : paths) {
     if (!CheckOutputPath(path, error)) return false;

@@ -31,6 +31,8 @@ struct HostOptions {
   int shotScale = 1;                  // shots enlarged by this whole factor
   std::optional<When> until;          // the run ends with the frame a shot at until would take
   std::string untilText;              // until as given
+  std::vector<ShotRequest> inspectShots;  // the inspector's view at those moments
+  bool inspect = false;                   // the window opens with the inspector beside it
   std::vector<KeyScriptEntry> keys;
   bool timeOfDayGiven = false;
   uint32_t timeOfDayCs = 0;                 // hundredths since midnight

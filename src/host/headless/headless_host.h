@@ -10,6 +10,7 @@
 #include "host/cli/options.h"
 #include "host/cli/schedule.h"
 #include "host/headless/frame_log.h"
+#include "host/headless/inspector_shots.h"
 #include "host/headless/progress_bar.h"
 #include "host/video/clip_writer.h"
 #include "host/video/video_writer.h"
@@ -62,6 +63,7 @@ class HeadlessHost : public MachineHost {
 
   HostOptions options;
   Schedule schedule;
+  InspectorShots inspectorShots;
   void AddVideoFrame(const Frame& frame);
 
   std::unique_ptr<FrameLog> log;

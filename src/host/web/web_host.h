@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/cli/options.h"
 #include "host/cli/schedule.h"
+#include "host/common/inspector_snapshot.h"
+#include "host/common/inspector_view.h"
 #include "platform/keyboard_controller.h"
 #include "platform/machine.h"
 
@@ -31,6 +34,9 @@ class WebHost : public MachineHost {
   const std::string& FrameLogText() const { return logText; }
   uint64_t Frames() const { return frames; }
   bool Ended() const { return programEnded; }
+  // The pointer at (x, y) of the inspector's view, clicking or not: the DAC entry under it is
+  // picked out, a click on the memory view shows the planes side by side or interleaved.
+  void InspectorPointer(int x, int y, bool click);
 
  private:
   struct HostKey {
@@ -38,6 +44,7 @@ class WebHost : public MachineHost {
     bool release = false;
   };
   void StagePicture(const Frame& frame);
+  void StageInspector();
   void Pace(uint64_t virtualNs);
   void TakeKeys();
 
@@ -58,4 +65,10 @@ class WebHost : public MachineHost {
   bool staged = false;
   int stagedWidth = 0;
   std::vector<HostKey> keys;
+  // ?inspect: the inspector's view beside the picture, of a frame a few times a second.
+  bool inspecting;
+  double inspectedMs = 0;
+  std::optional<InspectorSnapshot> inspected;
+  InspectorViewOptions inspectorOptions;
+  std::vector<uint32_t> inspectorRgba;
 };

@@ -76,6 +76,7 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     add("--trace", dir.Path("trace.jsonl"));
     add("--shot", "f100:" + dir.Path("a.png"));
     add("--shot", "cube#3:" + dir.Path("b:c.png"));
+    add("--inspect-shot", "water+3s:" + dir.Path("v.png"));
     add("--keys", "esc@cube+2s,A@1s~0.5");
     add("--time-of-day", "12:34:56.78");
     add("--machine", "sx-16");
@@ -93,6 +94,10 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     EXPECT_EQ(options.shots[1].when.kind, When::Kind::SceneIteration);
     EXPECT_EQ(options.shots[1].path, dir.Path("b:c.png"));  // split at the first colon
     EXPECT_EQ(options.shots[1].text, "cube#3:" + dir.Path("b:c.png"));
+    ASSERT_EQ(options.inspectShots.size(), 1u);
+    EXPECT_EQ(options.inspectShots[0].when.kind, When::Kind::SceneTime);
+    EXPECT_EQ(options.inspectShots[0].when.scene, "water");
+    EXPECT_EQ(options.inspectShots[0].path, dir.Path("v.png"));
     ASSERT_EQ(options.keys.size(), 2u);
     EXPECT_EQ(options.keys[0].key.code, 0x01);
     EXPECT_EQ(options.keys[1].holdNs, 500'000'000u);
@@ -250,7 +255,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
     if (sections.back() == "Keys in the window:") windowKeys.push_back(term);
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--fps", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--fps", "--shot", "--shot-scale", "--until", "--inspect-shot", "--inspect", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
                                                "--scale", "--fullscreen", "--filter", "--aspect", "--from", "--at", "--paused", "--save-keys",
                                                "--help", "--version"}));
   std::vector<std::string> hotkeys;
@@ -283,6 +288,8 @@ TEST(HostOptionsTest, WindowOptions) {
   EXPECT_EQ(options.aspect, PictureAspect::Square);
   EXPECT_EQ(ParseOk({"--aspect", "4:3", "PLAY"}).aspect, PictureAspect::Monitor);
   EXPECT_EQ(ParseOk({"PLAY"}).aspect, PictureAspect::Monitor);
+  EXPECT_FALSE(options.inspect);
+  EXPECT_TRUE(ParseOk({"--inspect", "PLAY"}).inspect);
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");

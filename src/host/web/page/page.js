@@ -4,6 +4,8 @@
 //   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  (as the program's options)
 //   ?headless     virtual time only, as fast as the page allows
 //   ?trace[=N]    keep the frame log of the first N frames (all when no N), offered when the show ends
+//   ?inspect      the inspector's view of the VGA beside the picture (the pointer on its DAC
+//                 swatches shows their components; a click on its memory view, the planes)
 "use strict";
 
 const canvas = document.getElementById("screen");
@@ -37,6 +39,31 @@ const page = {
   shown: null,         // the picture last drawn, and its pixels
   shownPixels: new Uint8Array(0),
   layoutKey: "",
+  inspector: null,     // the inspector's canvas and its view's pixels, once it has one
+
+  // The inspector's newest view, drawn at once; the picture makes room for it.
+  stageInspector(rgba, width, height) {
+    let view = this.inspector;
+    if (view === null) {
+      const element = document.createElement("canvas");
+      element.id = "inspector";
+      document.body.appendChild(element);
+      element.addEventListener("mousemove", (e) => inspectorPointer(e, 0));
+      element.addEventListener("click", (e) => inspectorPointer(e, 1));
+      view = this.inspector = { element, context: element.getContext("2d", { alpha: false }), pixels: null };
+      this.layoutKey = "";
+      this.fresh = this.picture !== null;
+    }
+    if (view.element.width !== width || view.element.height !== height) {
+      view.element.width = width;
+      view.element.height = height;
+      const ratio = window.devicePixelRatio || 1;
+      view.element.style.width = width / ratio + "px";
+      view.element.style.height = height / ratio + "px";
+    }
+    view.pixels = new Uint8ClampedArray(Module.HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
+    view.context.putImageData(new ImageData(view.pixels, width, height), 0, 0);
+  },
 
   // Rows first to last (exclusive) changed since the picture before; they add up until drawn.
   stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last) {
@@ -91,6 +118,24 @@ window.unchained = {
   sceneFrame: () => Module._WebSceneFrame(),
   keyboard: () => JSON.parse(Module.UTF8ToString(Module._WebKeyboard())),
   frameLog: () => Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize()),
+  // The inspector's view and where its canvas is, or null before it has one; the colour of
+  // its pixel (x, y) as [R, G, B]; where a DAC entry's swatch lies in it.
+  inspector() {
+    const view = page.inspector;
+    if (view === null) return null;
+    const box = view.element.getBoundingClientRect();
+    return { width: view.element.width, height: view.element.height,
+             canvas: { x: box.x, y: box.y, width: box.width, height: box.height } };
+  },
+  inspectorPixel(x, y) {
+    const i = (y * page.inspector.element.width + x) * 4;
+    return Array.from(page.inspector.pixels.subarray(i, i + 3));
+  },
+  swatch(entry) {
+    const at = Module._WebInspectorSwatch(entry) >> 2;
+    const [x, y] = Module.HEAP32.subarray(at, at + 2);
+    return { x, y };
+  },
   // The picture on screen: its raster (RGBA), where its active area lies, where the canvas is.
   picture() {
     const p = page.shown;
@@ -108,7 +153,8 @@ window.unchained = {
 // Places the canvas for the picture and the page's size; true when that moved it.
 function layout(p) {
   const ratio = window.devicePixelRatio || 1;
-  const outWidth = Math.round(window.innerWidth * ratio);
+  const beside = page.inspector === null ? 0 : page.inspector.element.width;
+  const outWidth = Math.max(1, Math.round(window.innerWidth * ratio) - beside);
   const outHeight = Math.round(window.innerHeight * ratio);
   const key = [p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight].join();
   if (key === page.layoutKey) return false;
@@ -161,8 +207,8 @@ function showArguments() {
   for (const [name, value] of settings) {
     if (optionNames.includes(name)) {
       args.push("--" + name, value);
-    } else if (name === "headless") {
-      args.push("--headless");
+    } else if (name === "headless" || name === "inspect") {
+      args.push("--" + name);
     } else if (name !== "trace") {
       throw new Error("unknown setting \"" + name + "\"");
     } else if (value !== "" && !/^[1-9][0-9]*$/.test(value)) {
@@ -197,6 +243,15 @@ function start() {
   document.body.classList.add("playing");
   requestAnimationFrame(present);
   startShow();
+}
+
+// The pointer over the inspector's canvas, in its view's pixels.
+function inspectorPointer(event, click) {
+  const element = page.inspector.element;
+  const box = element.getBoundingClientRect();
+  const x = Math.floor((event.clientX - box.x) * element.width / box.width);
+  const y = Math.floor((event.clientY - box.y) * element.height / box.height);
+  Module._WebInspectorPointer(x, y, click);
 }
 
 function toggleFullscreen() {
