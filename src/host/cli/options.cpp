@@ -159,6 +159,14 @@ bool SetFilter(HostOptions* options, std::string_view value, std::string* error)
   return true;
 }
 
+bool SetLook(HostOptions* options, std::string_view value, std::string* error) {
+  if (value != "sharp" && value != "crt") {
+    return Fail(error, "bad --look \"" + std::string(value) + "\": expected sharp or crt");
+  }
+  options->look = value == "crt" ? PictureLook::Crt : PictureLook::Sharp;
+  return true;
+}
+
 bool SetAspect(HostOptions* options, std::string_view value, std::string* error) {
   if (value != "4:3" && value != "square") {
     return Fail(error, "bad --aspect \"" + std::string(value) + "\": expected 4:3 or square");
@@ -198,6 +206,7 @@ constexpr OptionRow Options[] = {
     {"--scale", "N", "window size: the picture at N x 320 by N x 240, 1 to 8 (default 3)", nullptr, SetScale},
     {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
     {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
+    {"--look", "sharp|crt", "the window's picture: its pixels as they are (default), or a monitor's scan lines", nullptr, SetLook},
     {"--aspect", "4:3|square", "every mode filling 4:3 as on a monitor (default), or square pixels", nullptr, SetAspect},
     {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it", nullptr, SetFrom},
     {"--help", "", "show this help and exit", &HostOptions::help, nullptr},

@@ -9,6 +9,7 @@
 
 #include "host/cli/key_script.h"
 #include "host/cli/when.h"
+#include "host/common/crt_look.h"
 #include "host/common/picture_fit.h"
 #include "platform/machine_profile.h"
 
@@ -41,6 +42,7 @@ struct HostOptions {
   bool fullscreen = false;
   bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
   PictureAspect aspect = PictureAspect::Monitor;  // the window's, the page's and the video's
+  PictureLook look = PictureLook::Sharp;         // the window's
   std::string fromScene;         // empty: from the start; the outputs begin there too
   std::string commandTail;
 };
