@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,8 @@ class CrtLook {
   // Works out each destination row's level when sourceHeight raster lines fill
   // destinationHeight rows.
   void Configure(int sourceHeight, int destinationHeight);
+  // The gap share destination row row is shown with: its own, to the nearest level.
+  double RowShare(int row) const { return static_cast<double>(rowLevels[static_cast<size_t>(row)]) / (kLevels - 1); }
   // colours (256 of 0x00RRGGBB) as destination row row shows them. Kept until colours at the
   // same place could have changed: Fresh says when.
   const uint32_t* Colours(const uint32_t* colours, int row);

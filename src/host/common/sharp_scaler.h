@@ -34,6 +34,8 @@ class SharpScaler {
     uint32_t weight = 0;  // of the next one, 0-256
   };
   static std::vector<Tap> Taps(int source, int destination, bool nearest);
+  // The CRT look's profile, as configured.
+  const CrtLook& Look() const { return crtLook; }
 
  private:
   // Destination columns, [first, last), as a frame's changed pixels are held (a canvas is

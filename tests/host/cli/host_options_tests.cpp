@@ -250,7 +250,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
   EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--fps", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
-                                               "--scale", "--fullscreen", "--filter", "--aspect", "--from", "--help", "--version"}));
+                                               "--scale", "--fullscreen", "--filter", "--look", "--aspect", "--from", "--help", "--version"}));
   EXPECT_EQ(windowKeys, (std::vector<std::string>{"Esc", "F11, Alt+Enter", "F12"}));
   EXPECT_NE(help.find("launch word, PLAY."), std::string::npos) << help;
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
@@ -279,12 +279,15 @@ TEST(HostOptionsTest, WindowOptions) {
   EXPECT_EQ(options.aspect, PictureAspect::Square);
   EXPECT_EQ(ParseOk({"--aspect", "4:3", "PLAY"}).aspect, PictureAspect::Monitor);
   EXPECT_EQ(ParseOk({"PLAY"}).aspect, PictureAspect::Monitor);
+  EXPECT_EQ(ParseOk({"--look", "crt", "PLAY"}).look, PictureLook::Crt);
+  EXPECT_EQ(ParseOk({"--look=sharp", "PLAY"}).look, PictureLook::Sharp);
+  EXPECT_EQ(ParseOk({"PLAY"}).look, PictureLook::Sharp);
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");
   EXPECT_EQ(ParseOk({"PLAY"}).scale, 3);
   std::string error;
-  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--aspect=16:9", "--aspect=", "--from=intro"}) {
+  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--look=blur", "--look=", "--aspect=16:9", "--aspect=", "--from=intro"}) {
     EXPECT_FALSE(Parse({bad, "PLAY"}, &error).has_value()) << bad;
     EXPECT_NE(error.find(std::string(bad).substr(0, std::string(bad).find('='))), std::string::npos) << error;
   }
