@@ -159,12 +159,20 @@ bool SetFilter(HostOptions* options, std::string_view value, std::string* error)
   return true;
 }
 
-bool SetLook(HostOptions* options, std::string_view value, std::string* error) {
+bool ParseLook(PictureLook* look, std::string_view option, std::string_view value, std::string* error) {
   if (value != "sharp" && value != "crt") {
-    return Fail(error, "bad --look \"" + std::string(value) + "\": expected sharp or crt");
+    return Fail(error, "bad " + std::string(option) + " \"" + std::string(value) + "\": expected sharp or crt");
   }
-  options->look = value == "crt" ? PictureLook::Crt : PictureLook::Sharp;
+  *look = value == "crt" ? PictureLook::Crt : PictureLook::Sharp;
   return true;
+}
+
+bool SetLook(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseLook(&options->look, "--look", value, error);
+}
+
+bool SetVideoLook(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseLook(&options->videoLook, "--video-look", value, error);
 }
 
 bool SetAspect(HostOptions* options, std::string_view value, std::string* error) {
@@ -195,6 +203,7 @@ constexpr OptionRow Options[] = {
     {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) or a clip (.gif, .webp, .apng)", nullptr, SetVideo},
     {"--clip-scale", "N", "a clip's pixels: N x N per pixel of the mode's picture, 1 to 8 (default 1)", nullptr, SetClipScale},
     {"--lossless", "", "make the video the lossless master: FFV1 in .mkv, 720x480, the show's exact colours", &HostOptions::lossless, nullptr},
+    {"--video-look", "sharp|crt", "the H.264 video's picture: as the window's --look (default sharp)", nullptr, SetVideoLook},
     {"--fps", "N", "resample the video to a constant N frames a second (1 to 240)", nullptr, SetFps},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
     {"--shot-scale", "N", "shots enlarged N times, 1 to 8 (default 1)", nullptr, SetShotScale},
@@ -257,6 +266,9 @@ bool CheckVideoOptions(const HostOptions& options, std::string* error) {
   const bool clip = FindClipFormat(options.videoPath) != nullptr;
   if (options.videoFps != 0 && clip) return Fail(error, "--fps resamples .mp4 and .mkv videos; a clip keeps the show's clock");
   if (options.clipScale != 0 && !clip) return Fail(error, "--clip-scale needs --video with a .gif, .webp or .apng name");
+  if (options.videoLook == PictureLook::Crt && (options.videoPath.empty() || clip || options.lossless)) {
+    return Fail(error, "--video-look crt is for an H.264 video: --video FILE.mp4 or .mkv, not lossless");
+  }
   return true;
 }
 

@@ -28,6 +28,7 @@ struct HostOptions {
   int clipScale = 0;      // the clip's whole multiple of the picture's size; 0: not given (1)
   bool lossless = false;  // the video as the lossless master (FFV1, Matroska)
   int videoFps = 0;       // 0: every frame at its own time
+  PictureLook videoLook = PictureLook::Sharp;  // the H.264 video's
   std::vector<ShotRequest> shots;
   int shotScale = 1;                  // shots enlarged by this whole factor
   std::optional<When> until;          // the run ends with the frame a shot at until would take

@@ -71,9 +71,10 @@ void CrtLook::Fresh() {
   for (Darkened& d : darkened) d.checked = nullptr;
 }
 
-const uint32_t* CrtLook::Colours(const uint32_t* colours, int row) {
+const uint32_t* CrtLook::Colours(const uint32_t* colours, int row, bool* made) {
   const uint8_t level = rowLevels[static_cast<size_t>(row)];
   Darkened& d = darkened[level];
+  if (made != nullptr) *made = false;
   if (d.checked == colours) return d.to.data();
   d.checked = colours;
   if (d.made && std::memcmp(d.from.data(), colours, sizeof d.from) == 0) return d.to.data();
@@ -85,5 +86,6 @@ const uint32_t* CrtLook::Colours(const uint32_t* colours, int row) {
               component[c & 0xFF];
   }
   d.made = true;
+  if (made != nullptr) *made = true;
   return d.to.data();
 }

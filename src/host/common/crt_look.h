@@ -38,10 +38,13 @@ class CrtLook {
   // destinationHeight rows.
   void Configure(int sourceHeight, int destinationHeight);
   // The gap share destination row row is shown with: its own, to the nearest level.
-  double RowShare(int row) const { return static_cast<double>(rowLevels[static_cast<size_t>(row)]) / (kLevels - 1); }
-  // colours (256 of 0x00RRGGBB) as destination row row shows them. Kept until colours at the
-  // same place could have changed: Fresh says when.
-  const uint32_t* Colours(const uint32_t* colours, int row);
+  double RowShare(int row) const { return static_cast<double>(RowLevel(row)) / (kLevels - 1); }
+  // Destination row row's level of the profile, 0 to kLevels - 1.
+  int RowLevel(int row) const { return rowLevels[static_cast<size_t>(row)]; }
+  // colours (256 of 0x00RRGGBB) as destination row row shows them, in one place per level,
+  // kept until colours at the same place could have changed: Fresh says when. made: whether
+  // that level's colours were made again.
+  const uint32_t* Colours(const uint32_t* colours, int row, bool* made = nullptr);
   // Before a picture is scaled: colours seen before may have changed where they lie.
   void Fresh();
 

@@ -185,6 +185,10 @@ TEST(HostOptionsTest, BadOptionsGiveOneLineNamingTheProblem) {
       {{"--shot", "f1:" + a, "--shot", "f2:" + dir.Path("x/../a.png")}, "cannot write"},
       {{"--video", dir.Path("c.gif"), "--fps", "30"}, "a clip keeps the show's clock"},
       {{"--video", dir.Path("v.mp4"), "--clip-scale", "2"}, "--clip-scale needs --video with a .gif"},
+      {{"--video", dir.Path("v.mp4"), "--video-look", "blur"}, "bad --video-look \"blur\": expected sharp or crt"},
+      {{"--video-look", "crt"}, "--video-look crt is for an H.264 video"},
+      {{"--video", dir.Path("c.gif"), "--video-look", "crt"}, "--video-look crt is for an H.264 video"},
+      {{"--video", dir.Path("m.mkv"), "--lossless", "--video-look", "crt"}, "--video-look crt is for an H.264 video"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -203,6 +207,8 @@ TEST(HostOptionsTest, TheLosslessMasterAndAConstantRate) {
   EXPECT_TRUE(options.lossless);
   EXPECT_FALSE(ParseOk({"PLAY"}).lossless);
   EXPECT_EQ(ParseOk({"PLAY"}).videoFps, 0);
+  EXPECT_EQ(ParseOk({"--video", dir.Path("show.mp4"), "--video-look", "crt", "PLAY"}).videoLook, PictureLook::Crt);
+  EXPECT_EQ(ParseOk({"--video", dir.Path("show.mkv"), "PLAY"}).videoLook, PictureLook::Sharp);
 }
 
 TEST(HostOptionsTest, SameFileThroughAnotherDirectoryNameIsADuplicate) {
@@ -249,7 +255,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
     if (sections.back() == "Keys in the window:") windowKeys.push_back(term);
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--fps", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--video-look", "--fps", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
                                                "--scale", "--fullscreen", "--filter", "--look", "--aspect", "--from", "--help", "--version"}));
   EXPECT_EQ(windowKeys, (std::vector<std::string>{"Esc", "F11, Alt+Enter", "F12"}));
   EXPECT_NE(help.find("launch word, PLAY."), std::string::npos) << help;
