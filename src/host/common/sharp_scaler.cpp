@@ -139,10 +139,8 @@ const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span sp
 }
 
 const uint32_t* SharpScaler::InRowColours(const PictureView& source, int row, Span span, int destinationRow, int slot) {
-  WideRow& w = wide[slot];
-  w.row = -1;
   const uint32_t* colours = crtLook.Colours(source.RowColours(row), destinationRow);
-  uint32_t* out = w.scratch.data();
+  uint32_t* out = wide[slot].scratch.data();
   if (wholeFactor != 0) {
     const int from = span.first / wholeFactor;
     LookUpColours(source.Row(row) + from, colours, span.last / wholeFactor - from, out + from);

@@ -57,7 +57,7 @@ class SharpScaler {
   // in at least span: one of the two kept, else made into the one not holding keep.
   const uint32_t* Widened(const PictureView& source, int row, Span span, int keep);
   // With the CRT look: source row row in destination row destinationRow's own colours, in
-  // the columns span, made in the slot's scratch (and not held as a widened row).
+  // the columns span, made in the scratch of wide[slot] (which holds no widened rows then).
   const uint32_t* InRowColours(const PictureView& source, int row, Span span, int destinationRow, int slot);
   // The first of the run of equal rows source row y belongs to (double-scanned lines),
   // worked out for the rows that are scaled only: rows the source says are copies are taken

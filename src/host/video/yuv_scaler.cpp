@@ -122,8 +122,6 @@ const YuvScaler::Row& YuvScaler::Widened(const PictureView& source, int row, int
 }
 
 const YuvScaler::Row& YuvScaler::InRowColours(const PictureView& source, int row, int line, int slot) {
-  WideRow& w = wide[slot];
-  w.first = w.last = -1;
   bool made = false;
   const uint32_t* colours = crtLook.Colours(source.RowColours(row), line, &made);
   std::array<std::array<uint16_t, 256>, 3>& yuv = darkYuv[static_cast<size_t>(crtLook.RowLevel(line))];
@@ -134,8 +132,8 @@ const YuvScaler::Row& YuvScaler::InRowColours(const PictureView& source, int row
     for (int x = 0; x < sourceWidth; ++x) looked[p][x] = yuv[p][pixels[x]];
     looked[p][sourceWidth] = looked[p][sourceWidth - 1];
   }
-  Spread(sourceRow, &w.values);
-  return w.values;
+  Spread(sourceRow, &wide[slot].values);
+  return wide[slot].values;
 }
 
 const YuvScaler::Row& YuvScaler::PictureRow(const PictureView& source, int y) {

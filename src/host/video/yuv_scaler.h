@@ -47,7 +47,8 @@ class YuvScaler {
   void LookUpColours(const IndexedPicture& source);
   // Source row row widened into place: one of the two kept, else made in the one not holding keep.
   const Row& Widened(const PictureView& source, int row, int keep);
-  // With the CRT look: source row row as picture row line shows it, in the slot's row.
+  // With the CRT look: source row row as picture row line shows it, in wide[slot]'s row
+  // (which holds no widened rows then).
   const Row& InRowColours(const PictureView& source, int row, int line, int slot);
   // One source row's lookups spread to the place's columns, blending at their edges.
   void Spread(const Row& looked, Row* out) const;
