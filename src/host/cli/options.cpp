@@ -166,6 +166,22 @@ bool SetFilter(HostOptions* options, std::string_view value, std::string* error)
   return true;
 }
 
+bool ParseLook(PictureLook* look, std::string_view option, std::string_view value, std::string* error) {
+  if (value != "sharp" && value != "crt") {
+    return Fail(error, "bad " + std::string(option) + " \"" + std::string(value) + "\": expected sharp or crt");
+  }
+  *look = value == "crt" ? PictureLook::Crt : PictureLook::Sharp;
+  return true;
+}
+
+bool SetLook(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseLook(&options->look, "--look", value, error);
+}
+
+bool SetVideoLook(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseLook(&options->videoLook, "--video-look", value, error);
+}
+
 bool SetAspect(HostOptions* options, std::string_view value, std::string* error) {
   if (value != "4:3" && value != "square") {
     return Fail(error, "bad --aspect \"" + std::string(value) + "\": expected 4:3 or square");
@@ -211,6 +227,7 @@ constexpr OptionRow Options[] = {
     {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) or a clip (.gif, .webp, .apng)", nullptr, SetVideo},
     {"--clip-scale", "N", "a clip's pixels: N x N per pixel of the mode's picture, 1 to 8 (default 1)", nullptr, SetClipScale},
     {"--lossless", "", "make the video the lossless master: FFV1 in .mkv, 720x480, the show's exact colours", &HostOptions::lossless, nullptr},
+    {"--video-look", "sharp|crt", "the H.264 video's picture: as the window's --look (default sharp)", nullptr, SetVideoLook},
     {"--fps", "N", "resample the video to a constant N frames a second (1 to 240)", nullptr, SetFps},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
     {"--shot-scale", "N", "shots enlarged N times, 1 to 8 (default 1)", nullptr, SetShotScale},
@@ -224,6 +241,7 @@ constexpr OptionRow Options[] = {
     {"--scale", "N", "window size: the picture at N x 320 by N x 240, 1 to 8 (default 3)", nullptr, SetScale},
     {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
     {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
+    {"--look", "sharp|crt", "the window's picture: its pixels as they are (default), or a monitor's scan lines", nullptr, SetLook},
     {"--aspect", "4:3|square", "every mode filling 4:3 as on a monitor (default), or square pixels", nullptr, SetAspect},
     {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it (--at SCENE+0s)", nullptr, SetFrom},
     {"--at", "WHEN", "start watching at that moment (as in key scripts)", nullptr, SetAt},
@@ -277,6 +295,9 @@ bool CheckVideoOptions(const HostOptions& options, std::string* error) {
   const bool clip = FindClipFormat(options.videoPath) != nullptr;
   if (options.videoFps != 0 && clip) return Fail(error, "--fps resamples .mp4 and .mkv videos; a clip keeps the show's clock");
   if (options.clipScale != 0 && !clip) return Fail(error, "--clip-scale needs --video with a .gif, .webp or .apng name");
+  if (options.videoLook == PictureLook::Crt && (options.videoPath.empty() || clip || options.lossless)) {
+    return Fail(error, "--video-look crt is for an H.264 video: --video FILE.mp4 or .mkv, not lossless");
+  }
   return true;
 }
 

@@ -21,7 +21,7 @@ bool HeadlessHost::Open(std::string* error) {
     if (!clip->Open(options.videoPath, clipPictureSize, options.clipScale == 0 ? 1 : options.clipScale, error)) return false;
   } else if (!options.videoPath.empty()) {
     video = std::make_unique<VideoWriter>();
-    if (!video->Open(VideoSettings{options.videoPath, options.lossless, options.videoFps, options.aspect}, error)) return false;
+    if (!video->Open(VideoSettings{options.videoPath, options.lossless, options.videoFps, options.aspect, options.videoLook}, error)) return false;
   }
   if (options.tracePath.empty()) return true;
   log = std::make_unique<FrameLog>();

@@ -127,7 +127,7 @@ class SurveyHost : public HeadlessHost {
 class PlayerHost : public HeadlessHost {
  public:
   PlayerHost(const HostOptions& hostOptions, const RunRequest& request, int socket, TimelineShared& timeline)
-      : HeadlessHost(hostOptions), fd(socket), shared(timeline), painter(hostOptions.nearestFilter, hostOptions.aspect),
+      : HeadlessHost(hostOptions), fd(socket), shared(timeline), painter(hostOptions.nearestFilter, hostOptions.aspect, hostOptions.look),
         shotScale(hostOptions.shotScale),
         firstFrame(request.firstFrame), paused(request.paused), snapshotEvery(request.snapshotEvery),
         display(request.display), window(request.window) {}

@@ -518,7 +518,8 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
   if (sdl.window != nullptr) {
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   }
-  if (sdl.renderer != nullptr && RasterizesOnTheCpu(sdl.renderer)) {
+  // The CRT look is drawn by the processor, on a canvas of the window's size.
+  if (sdl.renderer != nullptr && (options.look == PictureLook::Crt || RasterizesOnTheCpu(sdl.renderer))) {
     // OpenGL drawn by the processor costs more than scaling into a shared-memory image
     // (our own, else the window's surface); a software renderer only where neither will do.
     SDL_DestroyRenderer(sdl.renderer);
@@ -643,7 +644,7 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
   SdlSession sdl;
   if (!OpenWindow(options, sdl, error)) return 2;
   Mailbox mailbox;
-  WindowPainter painter(options.nearestFilter, options.aspect);
+  WindowPainter painter(options.nearestFilter, options.aspect, options.look);
   Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter, options.aspect);
   WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr);
   if (!host.Open(error)) return 2;

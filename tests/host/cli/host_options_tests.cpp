@@ -191,6 +191,10 @@ TEST(HostOptionsTest, BadOptionsGiveOneLineNamingTheProblem) {
       {{"--shot", "f1:" + a, "--shot", "f2:" + dir.Path("x/../a.png")}, "cannot write"},
       {{"--video", dir.Path("c.gif"), "--fps", "30"}, "a clip keeps the show's clock"},
       {{"--video", dir.Path("v.mp4"), "--clip-scale", "2"}, "--clip-scale needs --video with a .gif"},
+      {{"--video", dir.Path("v.mp4"), "--video-look", "blur"}, "bad --video-look \"blur\": expected sharp or crt"},
+      {{"--video-look", "crt"}, "--video-look crt is for an H.264 video"},
+      {{"--video", dir.Path("c.gif"), "--video-look", "crt"}, "--video-look crt is for an H.264 video"},
+      {{"--video", dir.Path("m.mkv"), "--lossless", "--video-look", "crt"}, "--video-look crt is for an H.264 video"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -209,6 +213,8 @@ TEST(HostOptionsTest, TheLosslessMasterAndAConstantRate) {
   EXPECT_TRUE(options.lossless);
   EXPECT_FALSE(ParseOk({"PLAY"}).lossless);
   EXPECT_EQ(ParseOk({"PLAY"}).videoFps, 0);
+  EXPECT_EQ(ParseOk({"--video", dir.Path("show.mp4"), "--video-look", "crt", "PLAY"}).videoLook, PictureLook::Crt);
+  EXPECT_EQ(ParseOk({"--video", dir.Path("show.mkv"), "PLAY"}).videoLook, PictureLook::Sharp);
 }
 
 TEST(HostOptionsTest, SameFileThroughAnotherDirectoryNameIsADuplicate) {
@@ -255,8 +261,8 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
     if (sections.back() == "Keys in the window:") windowKeys.push_back(term);
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--fps", "--shot", "--shot-scale", "--until", "--inspect-shot", "--inspect", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
-                                               "--scale", "--fullscreen", "--filter", "--aspect", "--from", "--at", "--paused", "--save-keys",
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--video-look", "--fps", "--shot", "--shot-scale", "--until", "--inspect-shot", "--inspect", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+                                               "--scale", "--fullscreen", "--filter", "--look", "--aspect", "--from", "--at", "--paused", "--save-keys",
                                                "--help", "--version"}));
   std::vector<std::string> hotkeys;
   for (const HotkeyRow& row : Hotkeys()) hotkeys.emplace_back(row.keys);
@@ -290,6 +296,9 @@ TEST(HostOptionsTest, WindowOptions) {
   EXPECT_EQ(ParseOk({"PLAY"}).aspect, PictureAspect::Monitor);
   EXPECT_FALSE(options.inspect);
   EXPECT_TRUE(ParseOk({"--inspect", "PLAY"}).inspect);
+  EXPECT_EQ(ParseOk({"--look", "crt", "PLAY"}).look, PictureLook::Crt);
+  EXPECT_EQ(ParseOk({"--look=sharp", "PLAY"}).look, PictureLook::Sharp);
+  EXPECT_EQ(ParseOk({"PLAY"}).look, PictureLook::Sharp);
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");
@@ -303,7 +312,7 @@ TEST(HostOptionsTest, WindowOptions) {
   EXPECT_EQ(at.saveKeysPath, "session.keys");
   EXPECT_FALSE(ParseOk({"PLAY"}).at.has_value());
   std::string error;
-  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--aspect=16:9", "--aspect=", "--from=intro"}) {
+  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--look=blur", "--look=", "--aspect=16:9", "--aspect=", "--from=intro"}) {
     EXPECT_FALSE(Parse({bad, "PLAY"}, &error).has_value()) << bad;
     EXPECT_NE(error.find(std::string(bad).substr(0, std::string(bad).find('='))), std::string::npos) << error;
   }
