@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +19,7 @@ HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
 bool HeadlessHost::Open(std::string* error) {
   if (FindClipFormat(options.videoPath) != nullptr) {
     clip = std::make_unique<ClipWriter>();
-    if (!clip->Open(options.videoPath, clipPictureSize, options.clipScale == 0 ? 1 : options.clipScale, error)) return false;
+    if (!clip->Open(options.videoPath, {}, options.clipScale == 0 ? 1 : options.clipScale, error)) return false;
   } else if (!options.videoPath.empty()) {
     video = std::make_unique<VideoWriter>();
     if (!video->Open(VideoSettings{options.videoPath, options.lossless, options.videoFps, options.aspect, options.videoLook}, error)) return false;
@@ -95,6 +96,7 @@ void HeadlessHost::OnFrame(const Frame& frame) {
   }
   if (kept && video != nullptr) AddVideoFrame(frame);
   if (kept && clip != nullptr) {
+    if (clipPictureSize) clip->SizeTo(std::exchange(clipPictureSize, nullptr)());
     std::string error;
     if (!clip->Add(frame, &error)) Fail(error);
   }

@@ -3,6 +3,7 @@
 // --until moment, or the whole run. Same options, same bytes out.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ class HeadlessHost : public MachineHost {
   // The mode's picture size that the most frames kept so far showed (0 x 0 before the first).
   PictureSize MostShownPictureSize() const;
   // A clip's pictures at this size (times its scale), from before Open; else the first frame's.
-  void SetClipPictureSize(PictureSize size) { clipPictureSize = size; }
+  // The size of a clip's pictures (0 x 0: the first frame's), asked for when the clip's first
+  // frame comes, so that a run ahead that works it out can go on beside this one until then.
+  void SetClipPictureSize(std::function<PictureSize()> size) { clipPictureSize = std::move(size); }
 
  private:
   void Fail(const std::string& message);
@@ -69,7 +72,7 @@ class HeadlessHost : public MachineHost {
   std::unique_ptr<FrameLog> log;
   std::unique_ptr<VideoWriter> video;
   std::unique_ptr<ClipWriter> clip;
-  PictureSize clipPictureSize;
+  std::function<PictureSize()> clipPictureSize;
   struct SizeCount {
     PictureSize size;
     uint64_t frames = 0;
