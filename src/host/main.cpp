@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/cli/machine_config.h"
 #include "host/cli/options.h"
 #include "host/common/stop_signals.h"
 #include "host/headless/headless_host.h"
@@ -24,16 +25,6 @@ constexpr int kHostErrorExit = 2;
 int Fail(const std::string& message) {
   std::fprintf(stderr, "unchained: %s\n", message.c_str());
   return kHostErrorExit;
-}
-
-MachineConfig ConfigFor(const HostOptions& options, MachineHost* host) {
-  MachineConfig config;
-  if (options.machine != nullptr) config.profile = options.machine;
-  if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
-  config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
-  config.host = host;
-  config.shortcuts = !options.noShortcuts;
-  return config;
 }
 
 // What a run will be, from a quick run without outputs in a child process (the same options
@@ -60,7 +51,7 @@ class LookAhead {
       bare.shots.clear();
       bare.inspectShots.clear();
       HeadlessHost host(bare);
-      RunProgram(ConfigFor(bare, &host), ShowMain);
+      RunProgram(MachineConfigFor(bare, &host), ShowMain);
       const RunAhead made{MachineNowNs(), host.MostShownPictureSize()};
       _exit(write(ends[1], &made, sizeof made) == sizeof made ? 0 : 1);
     }
@@ -100,7 +91,7 @@ int RunHeadless(const HostOptions& options) {
   if (progress) host.ShowProgress(ahead->Result().lengthNs);
   if (clip) host.SetClipPictureSize([&ahead] { return ahead->Result().mostShown; });
   if (!host.Open(&error)) return Fail(error);
-  const MachineConfig config = ConfigFor(options, &host);
+  const MachineConfig config = MachineConfigFor(options, &host);
   const auto wallStart = std::chrono::steady_clock::now();
   const int exitCode = RunProgram(config, ShowMain);
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "host/cli/machine_config.h"
 #include "host/cli/options.h"
 #include "host/common/inspector_view.h"
 #include "host/common/picture_fit.h"
@@ -114,12 +115,7 @@ int main(int argc, char** argv) {
   PageWaitForStart();
   static WebHost host(*options, FramesToLog);
   Host = &host;
-  MachineConfig config;
-  if (options->machine != nullptr) config.profile = options->machine;
-  if (options->timeOfDayGiven) config.startTimeOfDayCs = options->timeOfDayCs;
-  config.commandTail = options->commandTail.empty() ? "" : " " + options->commandTail;
-  config.host = &host;
-  const int exitCode = RunProgram(config, ShowMain);
+  const int exitCode = RunProgram(MachineConfigFor(*options, &host), ShowMain);
   host.ProgramEnded(exitCode);
   PageShowEnded(exitCode);
   // The closing page stays, as it would on the PC's screen, for as long as the page is open.

@@ -1,20 +1,20 @@
 #include "host/window/timeline_run.h"
 
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "host/cli/machine_config.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/terminal_page.h"
 #include "host/window/screenshot_file.h"
 #include "host/window/timeline_overlay.h"
+#include "host/window/wall_clock.h"
 #include "host/window/window_painter.h"
 #include "host/window/x11_canvas.h"
 #include "video/video_modes.h"
@@ -28,18 +28,6 @@ constexpr uint64_t kIdleStepNs = 10'000'000;
 constexpr int kShownWaitMs = 100;
 // While running up to its first frame, a player looks at its socket this often (in frames).
 constexpr uint64_t kCancelCheckFrames = 256;
-
-uint64_t WallNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-void SleepUntil(uint64_t wallNs) {
-  const timespec ts{static_cast<time_t>(wallNs / 1'000'000'000u), static_cast<long>(wallNs % 1'000'000'000u)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
 
 HostOptions WithoutOutputs(HostOptions options) {
   options.tracePath.clear();
@@ -435,19 +423,9 @@ class PlayerHost : public HeadlessHost {
   std::string shownScene;
 };
 
-MachineConfig ConfigFor(const HostOptions& options, MachineHost* host) {
-  MachineConfig config;
-  if (options.machine != nullptr) config.profile = options.machine;
-  if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
-  config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
-  config.host = host;
-  config.shortcuts = !options.noShortcuts;
-  return config;
-}
-
 int Survey(const HostOptions& options, void (*program)(), int fd) {
   SurveyHost host(options, fd);
-  RunProgram(ConfigFor(options, &host), program);
+  RunProgram(MachineConfigFor(options, &host), program);
   host.End();
   return 0;
 }
@@ -469,7 +447,7 @@ int Play(const HostOptions& options, void (*program)(), const RunRequest& reques
     return 2;
   }
   VideoStartup();
-  int exitCode = RunProgram(ConfigFor(options, &host), program);
+  int exitCode = RunProgram(MachineConfigFor(options, &host), program);
   if (host.Abandoned() || host.MakesSnapshots()) return 0;  // what it made is discarded with the host
   host.ProgramEnded();
   // The outputs are whole when the show ends, whatever ends its page: a stop signal there keeps

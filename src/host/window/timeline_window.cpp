@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "host/window/timeline_link.h"
 #include "host/window/timeline_overlay.h"
 #include "host/window/timeline_run.h"
+#include "host/window/wall_clock.h"
 #include "host/window/x11_canvas.h"
 
 namespace {
@@ -39,12 +39,6 @@ constexpr int kKeyWordMs = 200;  // a run types a key at its next frame
 // A snapshot of the show every this many frames (about 14 s): a seek runs on from the last
 // one before its frame, at most this far.
 constexpr uint64_t kSnapshotEveryFrames = 1000;
-
-uint64_t WallNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * kNsPerSecond + static_cast<uint64_t>(ts.tv_nsec);
-}
 
 // Waits until the run's process has let go of its socket (it has ended), at most timeoutMs.
 void AwaitEnd(int fd, int timeoutMs) {

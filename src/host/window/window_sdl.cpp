@@ -5,11 +5,9 @@
 // frames that need it (those of a graphics card, or of a display that takes them only from
 // the main thread).
 #include <SDL.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/cli/machine_config.h"
 #include "host/common/inspector_snapshot.h"
 #include "host/common/picture_fit.h"
 #include "host/common/stop_signals.h"
@@ -28,6 +27,7 @@
 #include "host/window/screenshot_file.h"
 #include "host/window/sdl_keyboard.h"
 #include "host/window/timeline_window.h"
+#include "host/window/wall_clock.h"
 #include "host/window/window.h"
 #include "host/window/window_painter.h"
 #include "host/window/x11_canvas.h"
@@ -52,18 +52,6 @@ constexpr uint64_t kIdleStepNs = 10'000'000;
 constexpr auto kShowWait = std::chrono::milliseconds(100);
 // The window's thread sleeps until an event or the machine wakes it, and at the latest after this.
 constexpr int kWindowWakeMs = 250;
-
-uint64_t WallNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-void SleepUntil(uint64_t wallNs) {
-  const timespec ts{static_cast<time_t>(wallNs / 1'000'000'000u), static_cast<long>(wallNs % 1'000'000'000u)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
 
 // F12's picture: a frame's image at the mode's own size, and its colours.
 struct Screenshot {
@@ -456,13 +444,8 @@ struct MachineRun {
 
 // The machine's thread: the show, its outputs completed, then its closing page until dismissed.
 void RunMachine(const HostOptions& options, void (*program)(), WindowHost& host, Mailbox& mailbox, MachineRun& run) {
-  MachineConfig config;
-  if (options.machine != nullptr) config.profile = options.machine;
-  if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
-  config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
-  config.host = &host;
   VideoStartup();
-  run.exitCode = RunProgram(config, program);
+  run.exitCode = RunProgram(MachineConfigFor(options, &host), program);
   run.refused = run.exitCode != 0 && StopSignalExit() == 0;
   host.ProgramEnded();
   mailbox.showEnded = true;
