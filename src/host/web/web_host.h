@@ -2,6 +2,7 @@
 // page's clock, keys come from the page; the frame log is kept in memory for the page to offer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,7 +38,10 @@ class WebHost : public MachineHost {
     ScanCode key;
     bool release = false;
   };
-  void StagePicture(const Frame& frame);
+  void StagePicture(const Frame& frame, double atMs);
+  // When the frame at virtualNs goes on screen on the page's clock; the clock starts again
+  // from now when the page fell too far behind.
+  double MomentMs(uint64_t virtualNs);
   void Pace(uint64_t virtualNs);
   void TakeKeys();
 
@@ -57,5 +61,7 @@ class WebHost : public MachineHost {
   std::vector<uint32_t> rgba;  // the staged picture as the canvas takes it
   bool staged = false;
   int stagedWidth = 0;
+  int stagedHeight = 0;
+  std::array<int, 4> stagedActive{};  // the staged picture's active area: x, y, width, height
   std::vector<HostKey> keys;
 };
