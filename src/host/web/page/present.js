@@ -9,7 +9,7 @@
 // and in one of two looks:
 //   ?look=sharp       square-edged pixels (the default)
 //   ?look=crt         the raster's rows as the beam's lines, with a light mask, on the GPU
-//                     where WebGL runs and as a scanline overlay on a 2D canvas elsewhere
+//                     where WebGL has one and as a scanline overlay on a 2D canvas elsewhere
 "use strict";
 
 const kPresentations = ["exact", "nearest", "blend"];
@@ -41,33 +41,44 @@ const kFromLinear = new Uint8Array(kLinearSteps + 1).map((_, s) => {
   return Math.round(255 * (c <= 0.0031308 ? c * 12.92 : 1.055 * Math.pow(c, 1 / 2.4) - 0.055));
 });
 
-// Mixes RGBA pictures of one size by their weights in linear light into out; pixels alike in
-// all of them are copied as they are.
-function BlendInLinearLight(sources, out) {
+// Mixes RGBA pictures of one size and rows of width pixels by their weights in linear light
+// into screen, what is on screen; pixels alike in all of them are copied as they are. Returns
+// the rows that changed on screen, first to last (exclusive).
+function BlendInLinearLight(sources, screen, width) {
   const words = sources.map((s) => new Uint32Array(s.pixels.buffer, s.pixels.byteOffset, s.pixels.length >> 2));
-  const outWords = new Uint32Array(out.buffer, out.byteOffset, out.length >> 2);
+  const screenWords = new Uint32Array(screen.buffer, screen.byteOffset, screen.length >> 2);
   const first = words[0];
-  for (let i = 0; i < first.length; ++i) {
-    const p = first[i];
-    let same = true;
-    for (let k = 1; k < words.length; ++k) same = same && words[k][i] === p;
-    if (same) {
-      outWords[i] = p;
-      continue;
+  const rows = first.length / width;
+  let changedFirst = rows, changedLast = 0;
+  for (let y = 0, i = 0; y < rows; ++y) {
+    let changed = false;
+    for (const end = i + width; i < end; ++i) {
+      const p = first[i];
+      let same = true;
+      for (let k = 1; k < words.length; ++k) same = same && words[k][i] === p;
+      if (same) {
+        changed = changed || screenWords[i] !== p;
+        screenWords[i] = p;
+        continue;
+      }
+      let r = 0, g = 0, b = 0;
+      for (let k = 0; k < sources.length; ++k) {
+        const q = words[k][i], w = sources[k].weight;
+        r += w * kToLinear[q & 0xFF];
+        g += w * kToLinear[(q >> 8) & 0xFF];
+        b += w * kToLinear[(q >> 16) & 0xFF];
+      }
+      const mixed = 0xFF000000 | kFromLinear[Math.min(kLinearSteps, (r * kLinearSteps + 0.5) | 0)] |
+                    kFromLinear[Math.min(kLinearSteps, (g * kLinearSteps + 0.5) | 0)] << 8 |
+                    kFromLinear[Math.min(kLinearSteps, (b * kLinearSteps + 0.5) | 0)] << 16;
+      changed = changed || screenWords[i] !== (mixed >>> 0);
+      screenWords[i] = mixed;
     }
-    let r = 0, g = 0, b = 0;
-    for (let k = 0; k < sources.length; ++k) {
-      const q = words[k][i], w = sources[k].weight;
-      r += w * kToLinear[q & 0xFF];
-      g += w * kToLinear[(q >> 8) & 0xFF];
-      b += w * kToLinear[(q >> 16) & 0xFF];
-    }
-    const j = i * 4;
-    out[j] = kFromLinear[Math.min(kLinearSteps, (r * kLinearSteps + 0.5) | 0)];
-    out[j + 1] = kFromLinear[Math.min(kLinearSteps, (g * kLinearSteps + 0.5) | 0)];
-    out[j + 2] = kFromLinear[Math.min(kLinearSteps, (b * kLinearSteps + 0.5) | 0)];
-    out[j + 3] = 255;
+    if (!changed) continue;
+    changedFirst = Math.min(changedFirst, y);
+    changedLast = y + 1;
   }
+  return [changedFirst, changedLast];
 }
 
 // The frames a refresh shows, as the window's presentation model has them: frames holds
@@ -142,9 +153,9 @@ class CanvasPainter {
     this.layoutKey = fit.key;
     this.source.width = p.width;
     this.source.height = p.height;
-    this.canvas.width = p.width * Math.max(1, Math.floor(fit.width / p.width));
-    // A beam line needs two rows at least to show its dark gap.
-    this.canvas.height = p.height * Math.max(this.crt ? 2 : 1, Math.floor(fit.height / p.height));
+    // The CRT look's lines are smooth along the beam: the browser's scaling widens them.
+    this.canvas.width = this.crt ? p.width : p.width * Math.max(1, Math.floor(fit.width / p.width));
+    this.canvas.height = p.height * (this.crt ? RowsPerLine(p.height, fit.height) : Math.max(1, Math.floor(fit.height / p.height)));
     this.context.imageSmoothingEnabled = false;
     if (this.crt) this.scanlines = ScanlinePattern(this.canvas.width, this.canvas.height, p.height);
     return true;
@@ -171,14 +182,20 @@ class CanvasPainter {
   relayout() { this.layoutKey = ""; }
 }
 
-// The beam's brightness across a line, at d lines from its centre (0 to 1): full at the centre,
-// dim in the gap between lines; wider lines when the output has few rows for each.
-function BeamProfile(d, rowsPerLine) {
-  const sigma = 0.3 + 0.15 * Math.min(1, Math.max(0, (3 - rowsPerLine) / 2));
-  return Math.exp(-0.5 * (d / sigma) ** 2) + Math.exp(-0.5 * ((1 - d) / sigma) ** 2) * 0.35;
-}
+// The output rows each beam line gets on the CRT look: two at least, for the gap to show.
+const RowsPerLine = (lines, outHeight) => Math.max(2, Math.floor(outHeight / lines));
 
-// Rows of grey, one shade each, as the 2D canvas's approximation of the beam's lines.
+// How far from its line's centre, in lines, the beam crosses row j of a line's rowsPerLine
+// rows: an even count puts the centre on a row and the gap on the last.
+const BeamDistance = (j, rowsPerLine) => Math.abs((j + (rowsPerLine % 2 === 1 ? 0.5 : 1)) / rowsPerLine - 0.5);
+
+// The beam's light at d lines from its line's centre, its neighbour's added (of the same
+// colour), relative to a line's centre: a Gaussian spot a third of a line wide.
+const kBeamSigma = 0.3;
+const Beam = (d) => Math.exp(-0.5 * (d / kBeamSigma) ** 2);
+const BeamShade = (d) => (Beam(d) + Beam(1 - d)) / (Beam(0) + Beam(1));
+
+// A line's rows in grey, each the beam's shade in sRGB, for the 2D canvas to multiply in.
 function ScanlinePattern(width, height, lines) {
   const pattern = document.createElement("canvas");
   pattern.width = width;
@@ -186,8 +203,7 @@ function ScanlinePattern(width, height, lines) {
   const context = pattern.getContext("2d");
   const rowsPerLine = height / lines;
   for (let y = 0; y < height; ++y) {
-    const along = ((y + 0.5) / rowsPerLine) % 1;
-    const shade = Math.round(255 * Math.min(1, BeamProfile(Math.abs(along - 0.5), rowsPerLine) ** (1 / 2.2)));
+    const shade = Math.round(255 * kFromLinear[Math.round(BeamShade(BeamDistance(y % rowsPerLine, rowsPerLine)) * kLinearSteps)] / 255);
     context.fillStyle = `rgb(${shade},${shade},${shade})`;
     context.fillRect(0, y, width, 1);
   }
@@ -202,8 +218,8 @@ void main() {
   gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }`;
 
-// The frames' mix in linear light, each raster row a beam line of a Gaussian profile (wider
-// where it is brighter), the nearer neighbour line's light added, then an aperture grille.
+// The frames' mix in linear light; each raster row is a beam line, a Gaussian spot across it
+// (BeamShade), its neighbour's light added; then an aperture grille, and back to sRGB.
 const kFragmentShader = `
 precision highp float;
 uniform sampler2D frame0;
@@ -211,7 +227,7 @@ uniform sampler2D frame1;
 uniform sampler2D frame2;
 uniform vec3 weights;
 uniform float lines;
-uniform float beamWidth;
+uniform float rowsPerLine;
 varying vec2 along;
 
 vec3 Linear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
@@ -225,29 +241,39 @@ vec3 LineLight(float line) {
   return light;
 }
 
-vec3 Beam(vec3 light, float distance) {
-  vec3 sigma = beamWidth * (1.0 + 0.4 * light);
-  return light * exp(-0.5 * distance * distance / (sigma * sigma)) * (0.4 / beamWidth);
-}
+float Beam(float d) { return exp(-0.5 * d * d / (${kBeamSigma} * ${kBeamSigma})); }
 
 void main() {
-  float y = along.y * lines;
-  float line = floor(y);
-  float offset = y - line - 0.5;
-  float neighbour = offset < 0.0 ? max(line - 1.0, 0.0) : min(line + 1.0, lines - 1.0);
-  vec3 light = Beam(LineLight(line), abs(offset)) + Beam(LineLight(neighbour), 1.0 - abs(offset));
+  float row = floor(along.y * lines * rowsPerLine);
+  float line = floor(row / rowsPerLine);
+  float offset = (row - line * rowsPerLine + (mod(rowsPerLine, 2.0) == 1.0 ? 0.5 : 1.0)) / rowsPerLine - 0.5;
+  float neighbour = clamp(offset < 0.0 ? line - 1.0 : line + 1.0, 0.0, lines - 1.0);
+  float d = abs(offset);
+  vec3 light = (LineLight(line) * Beam(d) + LineLight(neighbour) * Beam(1.0 - d)) / (Beam(0.0) + Beam(1.0));
   float column = mod(floor(gl_FragCoord.x), 3.0);
-  vec3 mask = vec3(column == 0.0 ? 1.25 : 0.85, column == 1.0 ? 1.25 : 0.85, column == 2.0 ? 1.25 : 0.85);
+  vec3 mask = vec3(column == 0.0 ? 1.2 : 0.9, column == 1.0 ? 1.2 : 0.9, column == 2.0 ? 1.2 : 0.9);
   gl_FragColor = vec4(Encoded(clamp(light * mask, 0.0, 1.0)), 1.0);
 }`;
 
 // WebGL: the CRT look on the GPU at the output's own size, the frames mixed in the shader.
 class GlPainter {
   static Create(canvas) {
-    const gl = canvas.getContext("webgl", { alpha: false, antialias: false, depth: false, preserveDrawingBuffer: false });
+    if (!GlPainter.OnTheGpu()) return null;
+    const gl = canvas.getContext("webgl", { alpha: false, antialias: false, depth: false });
     if (gl === null) return null;
     const painter = new GlPainter(canvas, gl);
     return painter.program === null ? null : painter;
+  }
+
+  // Whether WebGL draws on a GPU: a software rasteriser costs more than the 2D canvas. Asked
+  // of a canvas of its own, as the screen's can have but one kind of context.
+  static OnTheGpu() {
+    const gl = document.createElement("canvas").getContext("webgl", { failIfMajorPerformanceCaveat: true });
+    if (gl === null) return false;
+    const info = gl.getExtension("WEBGL_debug_renderer_info");
+    const renderer = info === null ? "" : String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL));
+    gl.getExtension("WEBGL_lose_context")?.loseContext();
+    return !/swiftshader|llvmpipe|softpipe|software/i.test(renderer);
   }
 
   constructor(canvas, gl) {
@@ -267,7 +293,7 @@ class GlPainter {
     for (let k = 0; k < 3; ++k) gl.uniform1i(gl.getUniformLocation(this.program, "frame" + k), k);
     this.weights = gl.getUniformLocation(this.program, "weights");
     this.lines = gl.getUniformLocation(this.program, "lines");
-    this.beamWidth = gl.getUniformLocation(this.program, "beamWidth");
+    this.rowsPerLine = gl.getUniformLocation(this.program, "rowsPerLine");
   }
 
   link() {
@@ -288,12 +314,12 @@ class GlPainter {
     const fit = FitCanvas(this.canvas, p);
     if (fit.key === this.layoutKey) return;
     this.layoutKey = fit.key;
+    const rowsPerLine = RowsPerLine(p.height, fit.height);
     this.canvas.width = fit.width;
-    this.canvas.height = fit.height;
-    this.gl.viewport(0, 0, fit.width, fit.height);
+    this.canvas.height = p.height * rowsPerLine;
+    this.gl.viewport(0, 0, this.canvas.width, this.canvas.height);
     this.gl.uniform1f(this.lines, p.height);
-    const rowsPerLine = fit.height / p.height;
-    this.gl.uniform1f(this.beamWidth, 0.3 + 0.15 * Math.min(1, Math.max(0, (3 - rowsPerLine) / 2)));
+    this.gl.uniform1f(this.rowsPerLine, rowsPerLine);
   }
 
   texture(picture) {
@@ -354,6 +380,7 @@ class Presenter {
     this.waiting = null;      // resolves the program's wait for the next refresh
     this.pendingMs = null;    // the refresh to present once the program has staged its frames
     this.shown = null;        // {key, picture, pixels} on screen
+    this.screen = new Uint8Array(0);  // the 2D canvas's pixels, at the raster's size
     this.presented = [];      // per refresh: its moment and the show's frames in it, with weights
   }
 
@@ -364,8 +391,7 @@ class Presenter {
     const sameSize = previous !== undefined && previous.width === width && previous.height === height;
     let picture = previous;
     if (!sameSize || first < last) {
-      picture = { id: this.nextId++, width, height, activeX, activeY, activeWidth, activeHeight, rgba, pixels: null,
-                  after: sameSize ? previous.id : -1, first: sameSize ? first : 0, last: sameSize ? last : height };
+      picture = { id: this.nextId++, width, height, activeX, activeY, activeWidth, activeHeight, rgba, pixels: null };
       // A frame to show at once has its pixels read at the refresh, if it is still the newest.
       if (!asap) picture.pixels = this.copy(rgba, width * height * 4);
       if (asap || previous?.pixels === null) this.frames = [];
@@ -441,16 +467,14 @@ class Presenter {
       this.gl.drawMix(mix);
       const heaviest = mix.reduce((a, b) => (b.weight > a.weight ? b : a)).picture;
       this.shown = { key, picture: heaviest, pixels: heaviest.pixels };
-    } else if (mix.length === 1) {
-      // Only the rows that changed since the picture on screen: less to scale and to composite.
-      const follows = this.shown !== null && this.shown.mixed === undefined && newest.after === this.shown.picture.id;
-      this.painter.draw(newest, newest.pixels, follows ? newest.first : 0, follows ? newest.last : newest.height);
-      this.shown = { key, picture: newest, pixels: newest.pixels };
     } else {
-      const mixed = this.shown?.mixed?.length === newest.pixels.length ? this.shown.mixed : new Uint8Array(newest.pixels.length);
-      BlendInLinearLight(mix.map((m) => ({ pixels: m.picture.pixels, weight: m.weight })), mixed);
-      this.painter.draw(newest, mixed, 0, newest.height);
-      this.shown = { key, picture: newest, pixels: mixed, mixed };
+      // Only the rows that changed on screen: less to scale and to composite.
+      const bytes = newest.pixels.length;
+      const relaid = this.shown === null || this.screen.length !== bytes;
+      if (relaid) this.screen = new Uint8Array(bytes);
+      const [first, last] = BlendInLinearLight(mix.map((m) => ({ pixels: m.picture.pixels, weight: m.weight })), this.screen, newest.width);
+      this.painter.draw(newest, this.screen, relaid ? 0 : first, relaid ? newest.height : last);
+      this.shown = { key, picture: newest, pixels: this.screen };
     }
     this.counts.drawn += 1;
     if (this.counts.firstFrameMs === null) this.counts.firstFrameMs = performance.now() - this.counts.startMs;
