@@ -20,14 +20,14 @@ const kPresentedLog = 4000;    // refreshes whose frames and weights are kept fo
 
 // The presentation and the look the address asks for; throws the one line for a bad value.
 function PresentSettings(settings) {
-  const pick = (name, values) => {
-    const value = settings.get(name) ?? values[values.length === 3 ? 2 : 0];
+  const pick = (name, values, fallback) => {
+    const value = settings.get(name) ?? fallback;
     if (!values.includes(value)) {
       throw new Error(`bad ${name} "${value}": expected ${values.slice(0, -1).join(", ")} or ${values.at(-1)}`);
     }
     return value;
   };
-  return { how: pick("present", kPresentations), look: pick("look", kLooks) };
+  return { how: pick("present", kPresentations, "blend"), look: pick("look", kLooks, "sharp") };
 }
 
 // sRGB's 8-bit values to linear light and back, finely enough that each value returns as itself.
@@ -372,7 +372,7 @@ class Presenter {
     this.gl = settings.look === "crt" ? GlPainter.Create(canvas) : null;
     this.painter = this.gl ?? new CanvasPainter(canvas, settings.look === "crt");
     this.look = settings.look;
-    this.frames = [];         // {number, atMs, picture}, ascending; the first is on screen since the last refresh
+    this.frames = [];         // {number, atMs, asap, picture}, ascending; the first on screen since the last refresh
     this.nextId = 0;
     this.live = new Set();    // the pictures whose pixels are held
     this.spare = [];          // pixel buffers no picture holds any more
