@@ -81,24 +81,15 @@ function BlendInLinearLight(sources, screen, width) {
   return [changedFirst, changedLast];
 }
 
-// The frames a refresh shows, as the window's presentation model has them: frames holds
-// {atMs} ascending, each on screen until the next; the refresh at atMs covers fromMs to atMs.
+// The frames a refresh shows, by the window's presentation model (see web_presentation.cpp):
+// frames holds {atMs} ascending, each on screen until the next; the refresh at atMs covers
+// fromMs to atMs. Shares of {index, weight}, none before the first frame.
 function PresentedFrames(how, frames, fromMs, atMs) {
-  let last = -1;
-  while (last + 1 < frames.length && frames[last + 1].atMs <= atMs) ++last;
-  if (last < 0) return [];
-  if (how !== "blend" || fromMs >= atMs) return [{ index: last, weight: 1 }];
-  const start = Math.max(fromMs, frames[0].atMs);
-  if (atMs <= start) return [{ index: last, weight: 1 }];
-  let first = last;
-  while (first > 0 && frames[first].atMs > start) --first;
-  const shares = [];
-  for (let f = first; f <= last; ++f) {
-    const from = Math.max(start, frames[f].atMs);
-    const to = f === last ? atMs : Math.min(atMs, frames[f + 1].atMs);
-    if (to > from) shares.push({ index: f, weight: (to - from) / (atMs - start) });
-  }
-  return shares;
+  const moments = Module._WebPresentMoments() >> 3;
+  frames.forEach((f, i) => { Module.HEAPF64[moments + i] = f.atMs; });
+  const count = Module._WebPresentedFrames(kPresentations.indexOf(how), frames.length, fromMs, atMs);
+  const at = Module._WebPresentShares() >> 3;
+  return Array.from({ length: count }, (_, s) => ({ index: Module.HEAPF64[at + 2 * s], weight: Module.HEAPF64[at + 2 * s + 1] }));
 }
 
 // The median of the animation frames' intervals: the screen's refresh, whatever its nominal rate.
