@@ -30,49 +30,58 @@ function PresentSettings(settings) {
   return { how: pick("present", kPresentations, "blend"), look: pick("look", kLooks, "sharp") };
 }
 
-// sRGB's 8-bit values to linear light and back, finely enough that each value returns as itself.
+// sRGB's 8-bit values to linear light in whole steps, for mixing in integers, and back,
+// finely enough that each value returns as itself.
 const kLinearSteps = 4096;
-const kToLinear = new Float32Array(256).map((_, v) => {
+const kLinearInSteps = new Int32Array(256).map((_, v) => {
   const c = v / 255;
-  return c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+  return Math.round(kLinearSteps * (c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4)));
 });
 const kFromLinear = new Uint8Array(kLinearSteps + 1).map((_, s) => {
   const c = s / kLinearSteps;
   return Math.round(255 * (c <= 0.0031308 ? c * 12.92 : 1.055 * Math.pow(c, 1 / 2.4) - 0.055));
 });
 
+// One pixel of the mix of two in linear light, w0 and w1 in 256ths adding up to 256.
+function MixOfTwo(p, q, w0, w1) {
+  const L = kLinearInSteps, E = kFromLinear;
+  return 0xFF000000 | E[(L[p & 0xFF] * w0 + L[q & 0xFF] * w1) >> 8] |
+         E[(L[(p >> 8) & 0xFF] * w0 + L[(q >> 8) & 0xFF] * w1) >> 8] << 8 |
+         E[(L[(p >> 16) & 0xFF] * w0 + L[(q >> 16) & 0xFF] * w1) >> 8] << 16;
+}
+
 // Mixes RGBA pictures of one size and rows of width pixels by their weights in linear light
-// into screen, what is on screen; pixels alike in all of them are copied as they are. Returns
-// the rows that changed on screen, first to last (exclusive).
+// into screen, what is on screen, two at a time (the first two, then that and the next);
+// pixels alike in both are copied as they are. Returns the rows that changed on screen,
+// first to last (exclusive).
 function BlendInLinearLight(sources, screen, width) {
-  const words = sources.map((s) => new Uint32Array(s.pixels.buffer, s.pixels.byteOffset, s.pixels.length >> 2));
-  const screenWords = new Uint32Array(screen.buffer, screen.byteOffset, screen.length >> 2);
-  const first = words[0];
-  const rows = first.length / width;
+  const words = (pixels) => new Uint32Array(pixels.buffer, pixels.byteOffset, pixels.length >> 2);
+  const screenWords = words(screen);
+  let mixed = words(sources[0].pixels);
+  let weight = sources[0].weight;
+  for (let k = 1; k < sources.length - 1; ++k) {
+    const out = new Uint32Array(mixed.length);
+    MixInto(out, mixed, words(sources[k].pixels), sources[k].weight / (weight + sources[k].weight), width);
+    weight += sources[k].weight;
+    mixed = out;
+  }
+  if (sources.length === 1) return MixInto(screenWords, mixed, mixed, 0, width);
+  return MixInto(screenWords, mixed, words(sources.at(-1).pixels), sources.at(-1).weight, width);
+}
+
+// out gets a and b mixed, b by share (0 to 1); returns the rows of out that changed.
+function MixInto(out, a, b, share, width) {
+  const w1 = Math.round(256 * share);
+  const w0 = 256 - w1;
+  const rows = out.length / width;
   let changedFirst = rows, changedLast = 0;
   for (let y = 0, i = 0; y < rows; ++y) {
     let changed = false;
     for (const end = i + width; i < end; ++i) {
-      const p = first[i];
-      let same = true;
-      for (let k = 1; k < words.length; ++k) same = same && words[k][i] === p;
-      if (same) {
-        changed = changed || screenWords[i] !== p;
-        screenWords[i] = p;
-        continue;
-      }
-      let r = 0, g = 0, b = 0;
-      for (let k = 0; k < sources.length; ++k) {
-        const q = words[k][i], w = sources[k].weight;
-        r += w * kToLinear[q & 0xFF];
-        g += w * kToLinear[(q >> 8) & 0xFF];
-        b += w * kToLinear[(q >> 16) & 0xFF];
-      }
-      const mixed = 0xFF000000 | kFromLinear[Math.min(kLinearSteps, (r * kLinearSteps + 0.5) | 0)] |
-                    kFromLinear[Math.min(kLinearSteps, (g * kLinearSteps + 0.5) | 0)] << 8 |
-                    kFromLinear[Math.min(kLinearSteps, (b * kLinearSteps + 0.5) | 0)] << 16;
-      changed = changed || screenWords[i] !== (mixed >>> 0);
-      screenWords[i] = mixed;
+      const p = a[i], q = b[i];
+      const m = (p === q ? p : MixOfTwo(p, q, w0, w1)) >>> 0;
+      changed = changed || out[i] !== m;
+      out[i] = m;
     }
     if (!changed) continue;
     changedFirst = Math.min(changedFirst, y);
@@ -464,8 +473,9 @@ class Presenter {
       const relaid = this.shown === null || this.screen.length !== bytes;
       if (relaid) this.screen = new Uint8Array(bytes);
       const [first, last] = BlendInLinearLight(mix.map((m) => ({ pixels: m.picture.pixels, weight: m.weight })), this.screen, newest.width);
-      this.painter.draw(newest, this.screen, relaid ? 0 : first, relaid ? newest.height : last);
       this.shown = { key, picture: newest, pixels: this.screen };
+      if (!relaid && first >= last) return;
+      this.painter.draw(newest, this.screen, relaid ? 0 : first, relaid ? newest.height : last);
     }
     this.counts.drawn += 1;
     if (this.counts.firstFrameMs === null) this.counts.firstFrameMs = performance.now() - this.counts.startMs;
