@@ -80,26 +80,47 @@ def video(runs, scratch):
     return statistics.median(ours_s), statistics.median(alone_s)
 
 
+def session_processes(pid):
+    """The processes of the session pid leads (the player forks its runs of the show)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        if int(fields[3]) == pid:  # the session id
+            found.append(int(entry))
+    return found
+
+
 def cpu_and_wakes(pid):
-    """Time the process's threads have spent on a processor, to the nanosecond (the clock
-    ticks of /proc/PID/stat are too coarse for a few seconds at a few per cent), and how many
-    times they have gone to sleep and woken up."""
+    """Time the threads of the session's processes have spent on a processor, to the
+    nanosecond (the clock ticks of /proc/PID/stat are too coarse for a few seconds at a few
+    per cent), and how many times they have gone to sleep and woken up."""
     seconds = 0
     wakes = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
+    for process in session_processes(pid):
         try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
-                seconds += int(stat.read().split()[0]) / 1e9
-            with open(f"/proc/{pid}/task/{task}/status") as status:
-                wakes += int(re.search(r"^voluntary_ctxt_switches:\s*(\d+)", status.read(), re.M).group(1))
-        except FileNotFoundError:  # a thread that has just ended
-            pass
+            tasks = os.listdir(f"/proc/{process}/task")
+        except FileNotFoundError:
+            continue
+        for task in tasks:
+            try:
+                with open(f"/proc/{process}/task/{task}/schedstat") as stat:
+                    seconds += int(stat.read().split()[0]) / 1e9
+                with open(f"/proc/{process}/task/{task}/status") as status:
+                    wakes += int(re.search(r"^voluntary_ctxt_switches:\s*(\d+)", status.read(), re.M).group(1))
+            except FileNotFoundError:  # a thread that has just ended
+                pass
     return seconds, wakes
 
 
 def cpu_share(command, env, settle, seconds, cwd=None):
-    """Fraction of one core the process used over seconds, after settle seconds, and its
-    wake-ups per second."""
+    """Fraction of one core the process and the others of its session used over seconds,
+    after settle seconds, and their wake-ups per second."""
     process = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
     try:

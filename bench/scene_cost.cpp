@@ -2,13 +2,14 @@
 // the emulated VGA and the renderer scanning out every frame with its line colours, as
 // for the window, but with no host work at all. The best of several whole-show runs.
 // Usage: scene_cost [--cold] [RUNS] [PROFILE]
-//        scene_cost --paint [WIDTHxHEIGHT] [RUNS] [PROFILE]
+//        scene_cost --paint [WIDTHxHEIGHT] [--look crt] [RUNS] [PROFILE]
 //        scene_cost --hash [PROFILE]
 // --cold empties the caches at every frame, as the window's pacing sleeps leave them (the
 // emptying itself not counted): the window's machine thread costs about this much.
 // --paint times instead the window's painting of every frame, warm, on a canvas of that size
 // (by default 656x497, the window's at --scale 2: whole multiples of the raster; a size such
-// as 640x480 is not): what the painter and the scaler cost in each scene.
+// as 640x480 is not): what the painter and the scaler cost in each scene; --look crt paints
+// with the window's CRT look.
 // --hash prints instead one hash of every frame's raster and line colours, to show that a
 // change to the machine left the window's pictures as they were.
 #include <algorithm>
@@ -43,8 +44,9 @@ struct SceneCost {
 class CostHost : public MachineHost {
  public:
   // A canvas size of 0x0: no painting.
-  CostHost(bool coldCaches, int canvasWidth, int canvasHeight)
-      : cold(coldCaches), paint(canvasWidth > 0), width(canvasWidth), height(canvasHeight) {}
+  CostHost(bool coldCaches, int canvasWidth, int canvasHeight, PictureLook look)
+      : cold(coldCaches), paint(canvasWidth > 0), width(canvasWidth), height(canvasHeight),
+        painter(false, PictureAspect::Monitor, look) {}
   void OnFrame(const Frame& frame) override {
     ++frames;
     if (cold) EmptyCaches();
@@ -89,7 +91,7 @@ class CostHost : public MachineHost {
   int width;
   int height;
   std::vector<uint8_t> junk = std::vector<uint8_t>(cold ? 32u << 20 : 0);
-  WindowPainter painter{false};
+  WindowPainter painter;
   std::vector<uint32_t> canvas = std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height));
   uint64_t paintNs = 0;
 };
@@ -130,13 +132,14 @@ double MicrosPerFrame(const SceneCost& cost) {
 
 // One whole show in a child process, since the show's program state starts only once per
 // process; the child sends back each scene's cost.
-std::map<std::string, SceneCost> RunOnce(MachineConfig config, bool cold, int canvasWidth, int canvasHeight) {
+std::map<std::string, SceneCost> RunOnce(MachineConfig config, bool cold, int canvasWidth, int canvasHeight,
+                                         PictureLook look) {
   int ends[2];
   if (pipe(ends) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
-    CostHost host(cold, canvasWidth, canvasHeight);
+    CostHost host(cold, canvasWidth, canvasHeight, look);
     config.host = &host;
     RunProgram(config, ShowMain);
     host.Close("");
@@ -171,6 +174,7 @@ int main(int argc, char** argv) {
   }
   int canvasWidth = 0;
   int canvasHeight = 0;
+  PictureLook look = PictureLook::Sharp;
   if (paint) {
     canvasWidth = 656;
     canvasHeight = 497;
@@ -182,6 +186,15 @@ int main(int argc, char** argv) {
       }
       --argc;
       ++argv;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--look") == 0) {
+      if (std::strcmp(argv[2], "crt") != 0 && std::strcmp(argv[2], "sharp") != 0) {
+        std::fprintf(stderr, "scene_cost: not a look: \"%s\"\n", argv[2]);
+        return 2;
+      }
+      look = std::strcmp(argv[2], "crt") == 0 ? PictureLook::Crt : PictureLook::Sharp;
+      argc -= 2;
+      argv += 2;
     }
   }
   const int runs = argc > 1 && !hash ? std::max(1, std::atoi(argv[1])) : 5;
@@ -202,7 +215,7 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, SceneCost> best;
   for (int run = 0; run < runs; ++run) {
-    for (const auto& [name, cost] : RunOnce(config, cold, canvasWidth, canvasHeight)) {
+    for (const auto& [name, cost] : RunOnce(config, cold, canvasWidth, canvasHeight, look)) {
       auto found = best.find(name);
       if (found == best.end() || cost.cpuNs < found->second.cpuNs) best[name] = cost;
     }

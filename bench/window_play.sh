@@ -1,7 +1,7 @@
 #!/bin/sh
 # Plays the show in a window under a virtual X display for SECONDS (default 60) and reports
-# the player's CPU use as a fraction of one core, and how far presented frames lagged
-# their ideal times.  Usage: bench/window_play.sh [SECONDS] [unchained options...]
+# the CPU use of the program's processes (the window's and the show's runs) as a fraction of
+# one core.  Usage: bench/window_play.sh [SECONDS] [unchained options...]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 binary="$here/build/unchained"
@@ -12,11 +12,19 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
 sleep 1
-report=$(mktemp)
-DISPLAY=$display /usr/bin/time -f "%U %S %e" -o "$report.time" \
-  timeout -s INT "$seconds" "$binary" "$@" PLAY 2>"$report" || true
-times=$(tail -n 1 "$report.time")
-user=${times%% *}; rest=${times#* }; system=${rest%% *}; wall=${rest#* }
-awk -v u="$user" -v s="$system" -v w="$wall" 'BEGIN { printf "cpu: %.1f%% of one core (%.2f s user + %.2f s system in %.2f s)\n", 100 * (u + s) / w, u, s, w }'
-grep "frames presented" "$report" | sed 's/^unchained: /frames: /'
-rm -f "$report" "$report.time"
+# The program leads a session of its own; its runs of the show are processes of that session.
+DISPLAY=$display setsid "$binary" "$@" PLAY >/dev/null 2>&1 &
+leader=$!
+ticks() {
+  for stat in /proc/[0-9]*/stat; do
+    awk -v s="$leader" '{ sub(/.*\) /, ""); if ($4 == s) print $12 + $13 }' "$stat" 2>/dev/null
+  done | awk '{ t += $1 } END { print t + 0 }'
+}
+sleep 2  # the window is up and the run has reached its first frame
+before=$(ticks)
+sleep "$seconds"
+after=$(ticks)
+kill -INT "$leader" 2>/dev/null || true
+wait "$leader" 2>/dev/null || true
+hz=$(getconf CLK_TCK)
+awk -v t="$((after - before))" -v hz="$hz" -v w="$seconds" 'BEGIN { printf "cpu: %.1f%% of one core (%.2f s in %d s)\n", 100 * t / hz / w, t / hz, w }'

@@ -1,6 +1,7 @@
 // unchained: the show on an emulated PC. Host options come before the launch word.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -42,40 +43,62 @@ struct RunAhead {
   PictureSize mostShown;  // the picture size of the most frames
 };
 
-RunAhead LookAhead(const HostOptions& options) {
-  int ends[2];
-  if (pipe(ends) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[0]);
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
-    HostOptions bare = options;
-    bare.tracePath.clear();
-    bare.videoPath.clear();
-    bare.shots.clear();
-    HeadlessHost host(bare);
-    RunProgram(ConfigFor(bare, &host), ShowMain);
-    const RunAhead ahead{MachineNowNs(), host.MostShownPictureSize()};
-    _exit(write(ends[1], &ahead, sizeof ahead) == sizeof ahead ? 0 : 1);
+// The child making a RunAhead, from its start to the answer, which it is asked for once.
+class LookAhead {
+ public:
+  explicit LookAhead(const HostOptions& options) {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    child = fork();
+    if (child == 0) {
+      close(ends[0]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+      HostOptions bare = options;
+      bare.tracePath.clear();
+      bare.videoPath.clear();
+      bare.shots.clear();
+      bare.inspectShots.clear();
+      HeadlessHost host(bare);
+      RunProgram(ConfigFor(bare, &host), ShowMain);
+      const RunAhead made{MachineNowNs(), host.MostShownPictureSize()};
+      _exit(write(ends[1], &made, sizeof made) == sizeof made ? 0 : 1);
+    }
+    close(ends[1]);
+    answer = ends[0];
   }
-  close(ends[1]);
+  ~LookAhead() { Result(); }
+  LookAhead(const LookAhead&) = delete;
+  LookAhead& operator=(const LookAhead&) = delete;
+
+  RunAhead Result() {
+    if (answer >= 0) {
+      if (child < 0 || read(answer, &ahead, sizeof ahead) != sizeof ahead) ahead = RunAhead{};
+      close(answer);
+      answer = -1;
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+    child = -1;
+    return ahead;
+  }
+
+ private:
+  pid_t child = -1;
+  int answer = -1;
   RunAhead ahead;
-  if (child < 0 || read(ends[0], &ahead, sizeof ahead) != sizeof ahead) ahead = RunAhead{};
-  close(ends[0]);
-  if (child > 0) waitpid(child, nullptr, 0);
-  return ahead;
-}
+};
 
 int RunHeadless(const HostOptions& options) {
   HeadlessHost host(options);
   std::string error;
-  // A clip takes the size of the picture that most of its frames show.
+  // A clip takes the size of the picture that most of its frames show: the run ahead that
+  // finds it goes on beside this one up to the clip's first frame.
   const bool clip = FindClipFormat(options.videoPath) != nullptr;
   const bool progress = !options.videoPath.empty() && isatty(STDERR_FILENO);
-  const RunAhead ahead = clip || progress ? LookAhead(options) : RunAhead{};
-  if (progress) host.ShowProgress(ahead.lengthNs);
-  if (clip) host.SetClipPictureSize(ahead.mostShown);
+  std::optional<LookAhead> ahead;
+  if (clip || progress) ahead.emplace(options);
+  if (progress) host.ShowProgress(ahead->Result().lengthNs);
+  if (clip) host.SetClipPictureSize([&ahead] { return ahead->Result().mostShown; });
   if (!host.Open(&error)) return Fail(error);
   const MachineConfig config = ConfigFor(options, &host);
   const auto wallStart = std::chrono::steady_clock::now();
@@ -84,6 +107,9 @@ int RunHeadless(const HostOptions& options) {
   if (StopSignalExit() != 0) return StopSignalExit();  // interrupted: no output is kept
   if (!host.Finish(exitCode, &error)) return Fail(error);
   if (exitCode != 0) return exitCode;  // the start guard refused, and its line says all there is
+  if (options.at || options.paused || !options.saveKeysPath.empty()) {
+    std::fprintf(stderr, "unchained: --at, --paused and --save-keys need the window; ran headless from the start\n");
+  }
   std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
                static_cast<unsigned long long>(host.Frames()), static_cast<double>(MachineNowNs()) / 1e9, wall.count());
   return exitCode;

@@ -122,6 +122,12 @@ uint16_t BiosKeyboardTakeKey() {
   return word;
 }
 
+unsigned BiosKeyboardBuffered(uint16_t words[15]) {
+  unsigned count = 0;
+  for (unsigned at = bios.head; at != bios.tail; at = (at + 1) % kBufferWords) words[count++] = bios.words[at];
+  return count;
+}
+
 bool BiosKeyWaiting() {
   PlatformEnter();
   Charge(Profile->biosCallNs);

@@ -14,3 +14,5 @@ void BiosKeyboardTakeScanCode(uint8_t code);
 void BiosKeyboardReset();
 bool BiosKeyboardHasKey();
 uint16_t BiosKeyboardTakeKey();
+// The key words waiting, oldest first, left where they are; returns how many (at most 15).
+unsigned BiosKeyboardBuffered(uint16_t words[15]);

@@ -2,6 +2,7 @@
 
 #include "platform/display_timing.h"
 #include "platform/renderer.h"
+#include "platform/vga_activity.h"
 
 CrtcState Crtc;
 
@@ -24,6 +25,7 @@ void CrtcWriteData(uint8_t value) {
     if (i != 0x07) return;
     value = static_cast<uint8_t>((Crtc.regs[0x07] & ~0x10) | (value & 0x10));
   }
+  VgaActivityCrtc();
   if (i == 0x0C || i == 0x0D) {  // taken only at the next retrace start: nothing on screen changes now
     Crtc.regs[i] = value;
     return;

@@ -1,12 +1,14 @@
 #include "platform/dac.h"
 
 #include "platform/renderer.h"
+#include "platform/vga_activity.h"
 
 DacState Dac;
 
 namespace {
 
 void StoreEntry(unsigned entry, const uint8_t* rgb) {
+  VgaActivityDac(entry, rgb);
   for (unsigned c = 0; c < 3; ++c) Dac.colours[entry * 3 + c] = rgb[c] & 0x3F;
   const uint8_t* v = &Dac.colours[entry * 3];
   Dac.rgb[entry] = static_cast<uint32_t>(DacComponentTo8Bit(v[0])) << 16 |

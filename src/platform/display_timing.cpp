@@ -4,6 +4,7 @@
 #include "platform/general_registers.h"
 #include "platform/renderer.h"
 #include "platform/sequencer.h"
+#include "platform/vga_activity.h"
 #include "platform/virtual_time.h"
 #include "platform/wide_math.h"
 
@@ -71,6 +72,7 @@ void Anchor(uint64_t ns, uint64_t dot) {
   anchorNs = ns;
   anchorDot = dot;
   TimingStatusSpan = StatusSpan{};
+  VgaActivityRetimed();
 }
 
 }  // namespace

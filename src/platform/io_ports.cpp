@@ -10,6 +10,7 @@
 #include "platform/keyboard_controller.h"
 #include "platform/pc.h"
 #include "platform/sequencer.h"
+#include "platform/vga_activity.h"
 #include "platform/virtual_time.h"
 
 namespace {
@@ -88,7 +89,9 @@ uint8_t PortInUntil(uint16_t port, uint8_t mask, uint8_t expected) {
     uint64_t readNs;
     const uint8_t value = TimedRead(port, &readNs);
     if ((value & mask) == expected) return value;
-    if (port == 0x3DA && ShortcutsAllowed) SkipUnchangedReads(TimingStatusHoldsUntil(readNs, mask));
+    if (port != 0x3DA) continue;
+    if (ShortcutsAllowed) SkipUnchangedReads(TimingStatusHoldsUntil(readNs, mask));
+    VgaActivityWait(readNs, VirtualNowNs);
   }
 }
 

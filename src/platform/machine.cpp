@@ -18,6 +18,7 @@
 #include "platform/machine_internal.h"
 #include "platform/renderer.h"
 #include "platform/sequencer.h"
+#include "platform/vga_activity.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 #include "platform/virtual_time.h"
@@ -51,6 +52,7 @@ void HandleRetrace() {
   std::memcpy(frame.dac, Dac.colours, sizeof frame.dac);
   RendererFinishFrame(frame, Host != nullptr && Host->WantsImage(frame));
   run.nextRetraceNs = TimingNextRetraceNs(at);
+  VgaActivityFrameEnd();
   if (Host != nullptr) Host->OnFrame(frame);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/crtc.h"
 #include "platform/dac.h"
 #include "platform/display_timing.h"
+#include "platform/scan_address.h"
 #include "platform/video_memory.h"
 
 uint64_t RendererLineEndNs = UINT64_MAX;
@@ -138,18 +139,6 @@ unsigned VisibleChars() {
 
 unsigned PixelsPerChar() { return AttributeGraphics() && Attribute256Colour() ? Timing.charDots / 2 : Timing.charDots; }
 
-// How the CRTC's memory address counter becomes a plane offset: doubleword, word (with
-// bit 13 or 15 carried into bit 0) or byte addressing.
-struct Addressing {
-  unsigned shift = 0;
-  unsigned carryBit = 16;  // 16: nothing carried
-};
-
-Addressing LineAddressing() {
-  if (Crtc.regs[0x14] & 0x40) return {2, 14};
-  if (!(Crtc.regs[0x17] & 0x40)) return {1, (Crtc.regs[0x17] & 0x20) ? 15u : 13u};
-  return {};
-}
 
 // What every line of one catch-up is drawn with: a register change catches up first, so
 // none of it changes within one.
@@ -186,11 +175,6 @@ LineSetup MakeLineSetup() {
   s.rowPitch = Crtc.regs[0x13] * 2u;
   s.rows = RowMap::Now();
   return s;
-}
-
-inline uint16_t ScanAddress(const Addressing& a, uint32_t counter) {
-  const uint32_t carried = a.shift == 2 ? counter >> 14 & 3 : a.shift == 1 ? counter >> a.carryBit & 1 : 0;
-  return static_cast<uint16_t>(counter << a.shift | carried);
 }
 
 // What a text line needs that stays the same across its characters.

@@ -25,5 +25,6 @@ void VideoAccessChanged() {
 
 void VideoMemoryClear() {
   RendererCatchUp();
+  VgaActivityStore(0, 0xFFFF, 0xFFFFFFFF);
   std::memset(VideoMemory, 0, sizeof VideoMemory);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/graphics_controller.h"
 #include "platform/renderer.h"
+#include "platform/vga_activity.h"
 
 // The planes are kept offset by offset: the word at an offset holds plane p's byte in bits
 // 8p-8p+7, so that a write to several planes is one masked store and four pixels of a
@@ -50,7 +51,8 @@ struct VideoShortWay {
 };
 extern VideoShortWay VideoShortWayLimits;
 inline void VideoShortWayChanged() {
-  const bool direct = VideoAccess.direct;
+  // While an inspector watches, every access takes the long way, where it is noted.
+  const bool direct = VideoAccess.direct && VgaActivity == nullptr;
   const uint64_t due = NextEventNs;
   VideoShortWayLimits.readsUntilNs = direct ? due : 0;
   VideoShortWayLimits.writesUntilNs = direct ? (due < RendererLineEndNs ? due : RendererLineEndNs) : 0;
@@ -79,6 +81,7 @@ inline void VideoMemoryStore(uint32_t physical, uint8_t value) {
     offset &= ~1u;
   }
   RendererMemoryRangeChanging(offset, offset);
+  VgaActivityStore(offset, offset, mask);
   const uint32_t data = access.fromLatches ? GraphicsController.latches : value * 0x01010101u;
   uint32_t& word = VideoMemory[offset];
   word = (word & ~mask) | (data & mask);
@@ -101,6 +104,7 @@ inline void VideoMemoryStoreRun(uint32_t offset, uint32_t value, unsigned count)
   const VideoAccessState& access = VideoAccess;
   RendererMemoryRangeChanging(offset, offset + count - 1);
   const uint32_t mask = access.writeMask;
+  VgaActivityStore(offset, offset + count - 1, mask);
   for (unsigned i = 0; i < count; ++i) {
     const uint32_t data = access.fromLatches ? GraphicsController.latches : (value >> 8 * i & 0xFFu) * 0x01010101u;
     uint32_t& word = VideoMemory[offset + i];
@@ -109,7 +113,8 @@ inline void VideoMemoryStoreRun(uint32_t offset, uint32_t value, unsigned count)
 }
 
 // A byte at a segment offset of the A000h window with direct access and the renderer caught
-// up: the planar modes' every pixel.
+// up: the planar modes' every pixel. Never taken while an inspector watches (see
+// VideoShortWayChanged), so it has nothing to note.
 inline void VideoMemoryStoreDirect(uint16_t offset, uint8_t value) {
   const VideoAccessState& access = VideoAccess;
   RendererMemoryRangeChanging(offset, offset);

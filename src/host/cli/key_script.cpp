@@ -93,6 +93,16 @@ const KeyName* FindUsKey(std::string_view name) {
   return nullptr;
 }
 
+const KeyName* FindUsKeyOf(ScanCode key, bool shift) {
+  const KeyName* plain = nullptr;
+  for (const KeyName& k : UsKeyNames()) {
+    if (k.key.code != key.code || k.key.extended != key.extended) continue;
+    if (k.shift == shift) return &k;
+    if (!k.shift) plain = &k;
+  }
+  return plain;
+}
+
 std::optional<std::vector<KeyScriptEntry>> ParseKeyScript(std::string_view script, std::string* error) {
   std::vector<KeyScriptEntry> entries;
   size_t begin = 0;

@@ -27,6 +27,9 @@ struct KeyName {
 // The scriptable keys on a US keyboard, scan code set 1.
 std::span<const KeyName> UsKeyNames();
 const KeyName* FindUsKey(std::string_view name);
+// The name a script gives that key with Shift held or not (the unshifted one where Shift
+// names no other), or null where it has none.
+const KeyName* FindUsKeyOf(ScanCode key, bool shift);
 
 struct KeyScriptEntry {
   ScanCode key;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "host/cli/hotkeys.h"
 #include "host/common/output_file.h"
 #include "host/video/clip_formats.h"
 #include "shell/start_guard.h"
@@ -50,18 +51,16 @@ bool SetFps(HostOptions* options, std::string_view value, std::string* error) {
   return true;
 }
 
-bool AddShot(HostOptions* options, std::string_view value, std::string* error) {
+// WHEN:FILE of a shot option (--shot, --inspect-shot).
+bool ParseShot(std::string_view option, std::string_view value, std::vector<ShotRequest>* shots, std::string* error) {
+  const std::string bad = "bad " + std::string(option) + " \"" + std::string(value) + "\": ";
   const size_t colon = value.find(':');
-  if (colon == std::string_view::npos || colon + 1 == value.size()) {
-    return Fail(error, "bad --shot \"" + std::string(value) + "\": expected WHEN:FILE");
-  }
+  if (colon == std::string_view::npos || colon + 1 == value.size()) return Fail(error, bad + "expected WHEN:FILE");
   std::string reason;
   std::optional<When> when = ParseWhen(value.substr(0, colon), &reason);
-  if (!when) return Fail(error, "bad --shot \"" + std::string(value) + "\": " + reason);
-  if (when->kind == When::Kind::BeforeStart) {
-    return Fail(error, "bad --shot \"" + std::string(value) + "\": no frame is shown before the start");
-  }
-  options->shots.push_back({std::move(*when), std::string(value.substr(colon + 1)), std::string(value)});
+  if (!when) return Fail(error, bad + reason);
+  if (when->kind == When::Kind::BeforeStart) return Fail(error, bad + "no frame is shown before the start");
+  shots->push_back({std::move(*when), std::string(value.substr(colon + 1)), std::string(value)});
   return true;
 }
 
@@ -88,6 +87,14 @@ bool SetUntil(HostOptions* options, std::string_view value, std::string* error) 
   options->until = std::move(*when);
   options->untilText = std::string(value);
   return true;
+}
+
+bool AddShot(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseShot("--shot", value, &options->shots, error);
+}
+
+bool AddInspectShot(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseShot("--inspect-shot", value, &options->inspectShots, error);
 }
 
 bool SetKeys(HostOptions* options, std::string_view value, std::string* error) {
@@ -159,6 +166,22 @@ bool SetFilter(HostOptions* options, std::string_view value, std::string* error)
   return true;
 }
 
+bool ParseLook(PictureLook* look, std::string_view option, std::string_view value, std::string* error) {
+  if (value != "sharp" && value != "crt") {
+    return Fail(error, "bad " + std::string(option) + " \"" + std::string(value) + "\": expected sharp or crt");
+  }
+  *look = value == "crt" ? PictureLook::Crt : PictureLook::Sharp;
+  return true;
+}
+
+bool SetLook(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseLook(&options->look, "--look", value, error);
+}
+
+bool SetVideoLook(HostOptions* options, std::string_view value, std::string* error) {
+  return ParseLook(&options->videoLook, "--video-look", value, error);
+}
+
 bool SetAspect(HostOptions* options, std::string_view value, std::string* error) {
   if (value != "4:3" && value != "square") {
     return Fail(error, "bad --aspect \"" + std::string(value) + "\": expected 4:3 or square");
@@ -170,6 +193,23 @@ bool SetAspect(HostOptions* options, std::string_view value, std::string* error)
 bool SetFrom(HostOptions* options, std::string_view value, std::string* error) {
   if (!IsSceneName(value)) return Fail(error, "bad --from \"" + std::string(value) + "\": not a scene name");
   options->fromScene = std::string(value);
+  return true;
+}
+
+bool SetAt(HostOptions* options, std::string_view value, std::string* error) {
+  if (options->at) return Fail(error, "--at given twice");
+  std::string reason;
+  std::optional<When> when = ParseWhen(value, &reason);
+  if (!when) return Fail(error, "bad --at \"" + std::string(value) + "\": " + reason);
+  options->at = std::move(*when);
+  options->atText = std::string(value);
+  return true;
+}
+
+bool SetSaveKeys(HostOptions* options, std::string_view value, std::string* error) {
+  if (!options->saveKeysPath.empty()) return Fail(error, "--save-keys given twice");
+  if (value.empty()) return Fail(error, "--save-keys needs a file name");
+  options->saveKeysPath = std::string(value);
   return true;
 }
 
@@ -187,10 +227,13 @@ constexpr OptionRow Options[] = {
     {"--video", "FILE", "record the show as a video (H.264, .mp4 or .mkv) or a clip (.gif, .webp, .apng)", nullptr, SetVideo},
     {"--clip-scale", "N", "a clip's pixels: N x N per pixel of the mode's picture, 1 to 8 (default 1)", nullptr, SetClipScale},
     {"--lossless", "", "make the video the lossless master: FFV1 in .mkv, 720x480, the show's exact colours", &HostOptions::lossless, nullptr},
+    {"--video-look", "sharp|crt", "the H.264 video's picture: as the window's --look (default sharp)", nullptr, SetVideoLook},
     {"--fps", "N", "resample the video to a constant N frames a second (1 to 240)", nullptr, SetFps},
     {"--shot", "WHEN:FILE", "save the frame shown at WHEN as a PNG (repeatable)", nullptr, AddShot},
     {"--shot-scale", "N", "shots enlarged N times, 1 to 8 (default 1)", nullptr, SetShotScale},
     {"--until", "WHEN", "end the run with the frame shown at WHEN, its outputs complete", nullptr, SetUntil},
+    {"--inspect-shot", "WHEN:FILE", "save the inspector's view (planes, DAC, registers, beam) at WHEN as a PNG (repeatable)", nullptr, AddInspectShot},
+    {"--inspect", "", "in the window, open the inspector beside the picture (Tab toggles)", &HostOptions::inspect, nullptr},
     {"--keys", "SCRIPT", "type keys: KEY@WHEN or KEY@WHEN~SECONDS, comma-separated", nullptr, SetKeys},
     {"--time-of-day", "HH:MM:SS.cc", "the DOS clock's time at power-on", nullptr, SetTimeOfDay},
     {"--machine", "PROFILE", "the emulated PC's speed profile", nullptr, SetMachine},
@@ -198,8 +241,12 @@ constexpr OptionRow Options[] = {
     {"--scale", "N", "window size: the picture at N x 320 by N x 240, 1 to 8 (default 3)", nullptr, SetScale},
     {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
     {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
+    {"--look", "sharp|crt", "the window's picture: its pixels as they are (default), or a monitor's scan lines", nullptr, SetLook},
     {"--aspect", "4:3|square", "every mode filling 4:3 as on a monitor (default), or square pixels", nullptr, SetAspect},
-    {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it", nullptr, SetFrom},
+    {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it (--at SCENE+0s)", nullptr, SetFrom},
+    {"--at", "WHEN", "start watching at that moment (as in key scripts)", nullptr, SetAt},
+    {"--paused", "", "start paused (Space or P resumes)", &HostOptions::paused, nullptr},
+    {"--save-keys", "FILE", "write the session's keys, typed and scripted, as a key script to FILE", nullptr, SetSaveKeys},
     {"--help", "", "show this help and exit", &HostOptions::help, nullptr},
     {"--version", "", "show the version and exit", &HostOptions::version, nullptr},
 };
@@ -248,6 +295,9 @@ bool CheckVideoOptions(const HostOptions& options, std::string* error) {
   const bool clip = FindClipFormat(options.videoPath) != nullptr;
   if (options.videoFps != 0 && clip) return Fail(error, "--fps resamples .mp4 and .mkv videos; a clip keeps the show's clock");
   if (options.clipScale != 0 && !clip) return Fail(error, "--clip-scale needs --video with a .gif, .webp or .apng name");
+  if (options.videoLook == PictureLook::Crt && (options.videoPath.empty() || clip || options.lossless)) {
+    return Fail(error, "--video-look crt is for an H.264 video: --video FILE.mp4 or .mkv, not lossless");
+  }
   return true;
 }
 
@@ -256,6 +306,8 @@ bool CheckOutputs(const HostOptions& options, std::string* error) {
   if (!options.tracePath.empty()) paths.push_back(options.tracePath);
   if (!options.videoPath.empty()) paths.push_back(options.videoPath);
   for (const ShotRequest& shot : options.shots) paths.push_back(shot.path);
+  if (!options.saveKeysPath.empty()) paths.push_back(options.saveKeysPath);
+  for (const ShotRequest& shot : options.inspectShots) paths.push_back(shot.path);
   std::vector<std::filesystem::path> seen;
   for (const std::string& path : paths) {
     if (!CheckOutputPath(path, error)) return false;
@@ -298,6 +350,10 @@ std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::stri
     Fail(error, "the words after the options are longer than DOS allows (" + std::to_string(MaxCommandTail) + " characters)");
     return std::nullopt;
   }
+  if (options.at && !options.fromScene.empty()) {
+    Fail(error, "--at and --from both say where to start: give one");
+    return std::nullopt;
+  }
   if (!CheckVideoOptions(options, error) || !CheckOutputs(options, error)) return std::nullopt;
   return options;
 }
@@ -321,12 +377,6 @@ constexpr HelpRow MomentRows[] = {
     {"f1234", "that display frame"},
     {"SCENE+2.5s", "seconds after that scene started"},
     {"SCENE#10", "just before that scene's frame-loop iteration 10"},
-};
-
-constexpr HelpRow WindowKeyRows[] = {
-    {"Esc", "the show's key: it ends the running scene (other keys reach the show too)"},
-    {"F11, Alt+Enter", "toggle fullscreen"},
-    {"F12", "save the frame on screen as unchained-NNNN.png in the current folder"},
 };
 
 constexpr HelpRow ExitStatusRows[] = {
@@ -374,7 +424,7 @@ std::string HostHelpText(const std::string& program) {
   AppendHelpRows(&text, MomentRows);
   AppendHelpRow(&text, "SCENE", "one of " + SceneNameList(", ") + " (also for --from)");
   text += "\nKeys in the window:\n";
-  AppendHelpRows(&text, WindowKeyRows);
+  for (const HotkeyRow& row : Hotkeys()) AppendHelpRow(&text, row.keys, row.action);
   text += "When the show ends its closing page stays until a key is pressed or the window is closed.\n";
   text += "\nExit status:\n";
   AppendHelpRows(&text, ExitStatusRows);

@@ -9,6 +9,7 @@
 
 #include "host/cli/key_script.h"
 #include "host/cli/when.h"
+#include "host/common/crt_look.h"
 #include "host/common/picture_fit.h"
 #include "platform/machine_profile.h"
 
@@ -27,10 +28,13 @@ struct HostOptions {
   int clipScale = 0;      // the clip's whole multiple of the picture's size; 0: not given (1)
   bool lossless = false;  // the video as the lossless master (FFV1, Matroska)
   int videoFps = 0;       // 0: every frame at its own time
+  PictureLook videoLook = PictureLook::Sharp;  // the H.264 video's
   std::vector<ShotRequest> shots;
   int shotScale = 1;                  // shots enlarged by this whole factor
   std::optional<When> until;          // the run ends with the frame a shot at until would take
   std::string untilText;              // until as given
+  std::vector<ShotRequest> inspectShots;  // the inspector's view at those moments
+  bool inspect = false;                   // the window opens with the inspector beside it
   std::vector<KeyScriptEntry> keys;
   bool timeOfDayGiven = false;
   uint32_t timeOfDayCs = 0;                 // hundredths since midnight
@@ -41,7 +45,12 @@ struct HostOptions {
   bool fullscreen = false;
   bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
   PictureAspect aspect = PictureAspect::Monitor;  // the window's, the page's and the video's
+  PictureLook look = PictureLook::Sharp;         // the window's
   std::string fromScene;         // empty: from the start; the outputs begin there too
+  std::optional<When> at;        // where watching starts; none: from the start (or --from)
+  std::string atText;            // --at as given
+  bool paused = false;           // start paused there
+  std::string saveKeysPath;      // empty: the session's keys are not saved
   std::string commandTail;
 };
 

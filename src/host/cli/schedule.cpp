@@ -52,6 +52,11 @@ void Schedule::PowerOn() {
   });
 }
 
+void Schedule::AddKey(KeyScriptEntry key) {
+  keyMoments.push_back({key.when});
+  keys.push_back(std::move(key));
+}
+
 void Schedule::SceneStarted(std::string_view name, uint64_t nowNs) {
   scene.assign(name);
   for (size_t i = 0; i < keys.size(); ++i) {

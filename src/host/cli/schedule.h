@@ -17,6 +17,8 @@ class Schedule {
 
   // At power-on: keys at 0 are typed ahead, keys at a virtual time are queued.
   void PowerOn();
+  // A key added while the show runs, for a moment still to come.
+  void AddKey(KeyScriptEntry key);
   void SceneStarted(std::string_view scene, uint64_t nowNs);
   void SceneIteration(std::string_view scene, uint32_t iteration, uint64_t nowNs);
   void FrameShown(uint64_t frame, uint64_t nowNs);

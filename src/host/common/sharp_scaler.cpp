@@ -56,7 +56,10 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int source, int destination, boo
   return taps;
 }
 
-void SharpScaler::Configure(int width, int height, int destinationWidth, int destinationHeight, bool nearest) {
+void SharpScaler::Configure(int width, int height, int destinationWidth, int destinationHeight, bool nearest,
+                            PictureLook look) {
+  crt = look == PictureLook::Crt;
+  if (crt) crtLook.Configure(height, destinationHeight);
   sourceWidth = width;
   sourceHeight = height;
   columns = Taps(width, destinationWidth, nearest);
@@ -135,6 +138,18 @@ const uint32_t* SharpScaler::Widened(const PictureView& source, int row, Span sp
   return out;
 }
 
+const uint32_t* SharpScaler::InRowColours(const PictureView& source, int row, Span span, int destinationRow, int slot) {
+  const uint32_t* colours = crtLook.Colours(source.RowColours(row), destinationRow);
+  uint32_t* out = wide[slot].scratch.data();
+  if (wholeFactor != 0) {
+    const int from = span.first / wholeFactor;
+    LookUpColours(source.Row(row) + from, colours, span.last / wholeFactor - from, out + from);
+  } else {
+    ScaleRow(source.Row(row), colours, span, out);
+  }
+  return out;
+}
+
 int SharpScaler::FirstOfRun(const PictureView& source, int y) {
   // Row a and the row above it, b: compared with the first row of b's run where that is
   // known, which is the same and is read to be scaled anyway, while b may be read for this
@@ -164,6 +179,7 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
   due.resize(rows.size());
   need.assign(static_cast<size_t>(sourceHeight), Span{});
   if (!again) firstOfRun.assign(static_cast<size_t>(sourceHeight), -1);
+  if (crt) crtLook.Fresh();
   for (size_t y = 0; y < rows.size(); ++y) {
     const Tap& r = rows[y];
     const int next = std::min(r.index + 1, sourceHeight - 1);
@@ -200,12 +216,15 @@ PictureRect SharpScaler::Scale(const PictureView& source, const std::vector<Fram
     const int factor = wholeFactor != 0 ? wholeFactor : 1;
     const int from = span.first / factor;
     const int width = span.last / factor - from;
-    const uint32_t* upper = Widened(source, upperRow, upperNeed, lowerRow) + from;
+    const auto destinationRow = static_cast<int>(y);
+    const uint32_t* upper =
+        (crt ? InRowColours(source, upperRow, span, destinationRow, 0) : Widened(source, upperRow, upperNeed, lowerRow)) + from;
     uint32_t* out = destination + span.first;
     if (flat) {
       WidenRow(upper, width, factor, out);
     } else {
-      const uint32_t* lower = Widened(source, lowerRow, lowerNeed, upperRow) + from;
+      const uint32_t* lower =
+          (crt ? InRowColours(source, lowerRow, span, destinationRow, 1) : Widened(source, lowerRow, lowerNeed, upperRow)) + from;
       WidenBlendedRows(upper, lower, r.weight, width, factor, out);
     }
   }

@@ -1,12 +1,14 @@
 // Scales a palette-indexed picture to any size on the processor, looking colours up as it
 // goes: "sharp" is a whole-multiple nearest-neighbour enlargement followed by a smooth fit
 // (each source pixel stays a flat block, blended only along its edges); "nearest" is plain
-// nearest neighbour. Output pixels are 0x00RRGGBB.
+// nearest neighbour. Either with the CRT look (see crt_look.h) or without. Output pixels are
+// 0x00RRGGBB.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "host/common/crt_look.h"
 #include "host/common/indexed_picture.h"
 #include "host/common/picture_fit.h"
 #include "platform/frame.h"
@@ -14,7 +16,8 @@
 class SharpScaler {
  public:
   // Prepares the column and row tables for a source and destination size.
-  void Configure(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool nearest);
+  void Configure(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, bool nearest,
+                 PictureLook look = PictureLook::Sharp);
   // source: of the configured size; destination rows are pitch pixels apart. With changed
   // (per source row, the pixels [first, last) that differ from the source last scaled into
   // the same destination; first == last: none), only the destination columns that show
@@ -31,6 +34,8 @@ class SharpScaler {
     uint32_t weight = 0;  // of the next one, 0-256
   };
   static std::vector<Tap> Taps(int source, int destination, bool nearest);
+  // The CRT look's profile, as configured.
+  const CrtLook& Look() const { return crtLook; }
 
  private:
   // Destination columns, [first, last), as a frame's changed pixels are held (a canvas is
@@ -51,6 +56,9 @@ class SharpScaler {
   // Source row row widened (at a whole factor: looked up only, as it is widened while stored)
   // in at least span: one of the two kept, else made into the one not holding keep.
   const uint32_t* Widened(const PictureView& source, int row, Span span, int keep);
+  // With the CRT look: source row row in destination row destinationRow's own colours, in
+  // the columns span, made in the scratch of wide[slot] (which holds no widened rows then).
+  const uint32_t* InRowColours(const PictureView& source, int row, Span span, int destinationRow, int slot);
   // The first of the run of equal rows source row y belongs to (double-scanned lines),
   // worked out for the rows that are scaled only: rows the source says are copies are taken
   // at its word, others compared.
@@ -70,4 +78,6 @@ class SharpScaler {
   std::vector<Span> due;        // per destination row, the columns to scale again
   std::vector<Span> need;       // per first row of a run, the columns of it the rows due read
   WideRow wide[2];
+  bool crt = false;
+  CrtLook crtLook;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
@@ -9,7 +10,7 @@
 #include "host/video/clip_formats.h"
 
 HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
-    : options(hostOptions), schedule(hostOptions.keys, hostOptions.shots) {
+    : options(hostOptions), schedule(hostOptions.keys, hostOptions.shots), inspectorShots(hostOptions.inspectShots) {
   wantsPixels = !options.tracePath.empty() || !options.shots.empty() || !options.videoPath.empty();
   if (!options.fromScene.empty()) schedule.BeginAt(options.fromScene);
   if (options.until) schedule.EndAt(*options.until, options.untilText);
@@ -18,10 +19,10 @@ HeadlessHost::HeadlessHost(const HostOptions& hostOptions)
 bool HeadlessHost::Open(std::string* error) {
   if (FindClipFormat(options.videoPath) != nullptr) {
     clip = std::make_unique<ClipWriter>();
-    if (!clip->Open(options.videoPath, clipPictureSize, options.clipScale == 0 ? 1 : options.clipScale, error)) return false;
+    if (!clip->Open(options.videoPath, {}, options.clipScale == 0 ? 1 : options.clipScale, error)) return false;
   } else if (!options.videoPath.empty()) {
     video = std::make_unique<VideoWriter>();
-    if (!video->Open(VideoSettings{options.videoPath, options.lossless, options.videoFps, options.aspect}, error)) return false;
+    if (!video->Open(VideoSettings{options.videoPath, options.lossless, options.videoFps, options.aspect, options.videoLook}, error)) return false;
   }
   if (options.tracePath.empty()) return true;
   log = std::make_unique<FrameLog>();
@@ -37,7 +38,10 @@ void HeadlessHost::AddVideoFrame(const Frame& shown) {
   if (!video->Add(frame, &error)) Fail(error);
 }
 
-void HeadlessHost::OnPowerOn() { schedule.PowerOn(); }
+void HeadlessHost::OnPowerOn() {
+  schedule.PowerOn();
+  inspectorShots.PowerOn();
+}
 
 void HeadlessHost::Fail(const std::string& message) {
   if (failure.empty()) failure = message;
@@ -92,6 +96,7 @@ void HeadlessHost::OnFrame(const Frame& frame) {
   }
   if (kept && video != nullptr) AddVideoFrame(frame);
   if (kept && clip != nullptr) {
+    if (clipPictureSize) clip->SizeTo(std::exchange(clipPictureSize, nullptr)());
     std::string error;
     if (!clip->Add(frame, &error)) Fail(error);
   }
@@ -99,14 +104,19 @@ void HeadlessHost::OnFrame(const Frame& frame) {
                                                           std::chrono::steady_clock::now().time_since_epoch())
                                                           .count()));
   const bool ends = schedule.Ends(frame.number, frame.timeNs);
+  inspectorShots.FrameShown(frame, MachineNowNs());
   schedule.FrameShown(frame.number, MachineNowNs());
   if (ends) EndAtUntil(kept);
 }
 
-void HeadlessHost::OnScene(std::string_view name) { schedule.SceneStarted(name, MachineNowNs()); }
+void HeadlessHost::OnScene(std::string_view name) {
+  schedule.SceneStarted(name, MachineNowNs());
+  inspectorShots.SceneStarted(name, MachineNowNs());
+}
 
 void HeadlessHost::OnSceneFrame(uint32_t iteration) {
   schedule.SceneIteration(MachineScene(), iteration, MachineNowNs());
+  inspectorShots.SceneIteration(MachineScene(), iteration, MachineNowNs());
 }
 
 void HeadlessHost::OnStandardOutput(std::string_view text) {
@@ -126,13 +136,14 @@ bool HeadlessHost::Finish(int exitCode, std::string* error) {
     *error = failure;
     return false;
   }
-  const std::vector<std::string> missed = schedule.Unreached();
+  std::vector<std::string> missed = schedule.Unreached();
+  for (const std::string& shot : inspectorShots.Unreached()) missed.push_back("inspector " + shot);
   if (!missed.empty()) {
     *error = missed.front() + (endedAtUntil ? ": comes after --until " + options.untilText
                                             : ": the show never reached that moment");
     return false;
   }
-  if (!WriteShots(error)) return false;
+  if (!WriteShots(error) || !inspectorShots.Write(error)) return false;
   if (video != nullptr && !video->Finish(error)) return false;
   // Cut short at --until, the last frame is shown as long as a frame is; else to the end.
   if (clip != nullptr && !clip->Finish(endedAtUntil ? clip->NextFrameNs() : MachineNowNs(), error)) return false;

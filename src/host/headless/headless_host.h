@@ -3,6 +3,7 @@
 // --until moment, or the whole run. Same options, same bytes out.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "host/cli/options.h"
 #include "host/cli/schedule.h"
 #include "host/headless/frame_log.h"
+#include "host/headless/inspector_shots.h"
 #include "host/headless/progress_bar.h"
 #include "host/video/clip_writer.h"
 #include "host/video/video_writer.h"
@@ -22,6 +24,9 @@ class HeadlessHost : public MachineHost {
   // Opens the outputs; false with error set if one cannot be written.
   bool Open(std::string* error);
   void OnPowerOn() override;
+  // A key typed while the show runs, for a moment still to come (a later frame, or this
+  // frame's from inside OnFrame before this class's).
+  void AddKey(KeyScriptEntry key) { schedule.AddKey(std::move(key)); }
   void OnFrame(const Frame& frame) override;
   void OnScene(std::string_view name) override;
   void OnSceneFrame(uint32_t iteration) override;
@@ -40,7 +45,9 @@ class HeadlessHost : public MachineHost {
   // The mode's picture size that the most frames kept so far showed (0 x 0 before the first).
   PictureSize MostShownPictureSize() const;
   // A clip's pictures at this size (times its scale), from before Open; else the first frame's.
-  void SetClipPictureSize(PictureSize size) { clipPictureSize = size; }
+  // The size of a clip's pictures (0 x 0: the first frame's), asked for when the clip's first
+  // frame comes, so that a run ahead that works it out can go on beside this one until then.
+  void SetClipPictureSize(std::function<PictureSize()> size) { clipPictureSize = std::move(size); }
 
  private:
   void Fail(const std::string& message);
@@ -59,12 +66,13 @@ class HeadlessHost : public MachineHost {
 
   HostOptions options;
   Schedule schedule;
+  InspectorShots inspectorShots;
   void AddVideoFrame(const Frame& frame);
 
   std::unique_ptr<FrameLog> log;
   std::unique_ptr<VideoWriter> video;
   std::unique_ptr<ClipWriter> clip;
-  PictureSize clipPictureSize;
+  std::function<PictureSize()> clipPictureSize;
   struct SizeCount {
     PictureSize size;
     uint64_t frames = 0;

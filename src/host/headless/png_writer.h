@@ -1,5 +1,5 @@
 // Pictures as 8-bit palette-indexed PNG files, the palette taken from the VGA DAC, with the
-// pixel aspect (pHYs) that shows them at 4:3 as the monitor did.
+// pixel aspect (pHYs) that shows them at 4:3 as the monitor did, and as truecolour PNG files.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +20,6 @@ PixelAspect PixelAspectAtFourThree(int width, int height);
 // all. Output paths can be checked beforehand with CheckOutputPath (output_file.h).
 bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* pixels,
                      const uint8_t dac[768], std::string* error, int scale = 1);
+// Writes width x height pixels of 0x00RRGGBB (row-major) to path as a truecolour PNG with
+// square pixels, whole or not at all.
+bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* pixels, std::string* error);

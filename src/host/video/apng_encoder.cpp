@@ -26,7 +26,7 @@ void ApngEncoder::PutChunk(const char type[4], const std::vector<uint8_t>& data)
   std::vector<uint8_t> tail;
   Append32(&tail, static_cast<uint32_t>(crc));
   std::fwrite(head.data(), 1, head.size(), out);
-  std::fwrite(data.data(), 1, data.size(), out);
+  if (!data.empty()) std::fwrite(data.data(), 1, data.size(), out);  // IEND has none: no bytes to point at
   std::fwrite(tail.data(), 1, tail.size(), out);
 }
 

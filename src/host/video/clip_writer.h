@@ -23,6 +23,8 @@ class ClipWriter {
   // The clip's pictures are picture (the first frame's where 0 x 0) times scale; a frame in
   // another mode is stretched over them.
   bool Open(const std::string& path, PictureSize picture, int scale, std::string* error);
+  // Before the first frame: the clip's pictures are picture times scale after all.
+  void SizeTo(PictureSize picture) { size = {picture.width * scale, picture.height * scale}; }
   // The frame's picture, shown from its time on.
   bool Add(const Frame& frame, std::string* error);
   // The clip ends at endNs.

@@ -98,7 +98,8 @@ struct VideoWriter::Pipeline {
     bool moved = false;  // the raster's size or place differs from the last one's
   };
 
-  Pipeline(VideoEncoder* created, const VideoFormat& videoFormat) : encoder(created), format(videoFormat) {
+  Pipeline(VideoEncoder* created, const VideoFormat& videoFormat, PictureLook pictureLook)
+      : encoder(created), format(videoFormat), look(pictureLook) {
     for (size_t i = 0; i < kPicturesInFlight; ++i) {
       freeRasters.Put(std::make_unique<RasterCopy>());
       auto picture = std::make_unique<VideoBuffer>();
@@ -172,7 +173,7 @@ struct VideoWriter::Pipeline {
       DrawLosslessRows(r.raster.View(), r.active, reinterpret_cast<uint32_t*>(planes[0]), first, last);
       return;
     }
-    if (band.moved) scaler->Configure(r.raster.width, r.raster.height, r.place, format.width, format.height);
+    if (band.moved) scaler->Configure(r.raster.width, r.raster.height, r.place, format.width, format.height, look);
     scaler->Scale(r.raster, planes[0], planes[1], planes[2], first, last);
   }
 
@@ -206,6 +207,7 @@ struct VideoWriter::Pipeline {
 
   std::unique_ptr<VideoEncoder> encoder;
   VideoFormat format;
+  PictureLook look;
   HandOver<std::unique_ptr<RasterCopy>> freeRasters{kPicturesInFlight};
   HandOver<std::unique_ptr<VideoBuffer>> freePictures{kPicturesInFlight};
   HandOver<Step<RasterCopy>> rasters{kPicturesInFlight};
@@ -230,7 +232,7 @@ bool VideoWriter::Open(const VideoSettings& settings, std::string* error) {
   const VideoFormat format = FormatFor(settings);
   std::unique_ptr<VideoEncoder> encoder(create());
   if (!encoder->Open(settings.path, format, error)) return false;
-  pipeline = std::make_unique<Pipeline>(encoder.release(), format);
+  pipeline = std::make_unique<Pipeline>(encoder.release(), format, settings.look);
   framesPerSecond = settings.framesPerSecond;
   aspect = settings.aspect;
   return true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "host/common/crt_look.h"
 #include "host/common/picture_fit.h"
 #include "platform/frame.h"
 
@@ -18,6 +19,7 @@ struct VideoSettings {
   bool lossless = false;
   int framesPerSecond = 0;  // 0: every frame at its own time
   PictureAspect aspect = PictureAspect::Monitor;  // of the H.264 video's picture
+  PictureLook look = PictureLook::Sharp;          // of the H.264 video's picture
 };
 
 class VideoWriter {

@@ -16,6 +16,12 @@ uint16_t Fixed(uint32_t c, double offset, double span, double red, double green,
   return static_cast<uint16_t>(std::lround(256 * (offset + span / 255 * (red * r + green * g + blue * b))));
 }
 
+void ToYuv(uint32_t c, uint16_t* y, uint16_t* u, uint16_t* v) {
+  *y = Fixed(c, 16, 219, 0.299, 0.587, 0.114);
+  *u = Fixed(c, 128, 224, -0.168736, -0.331264, 0.5);
+  *v = Fixed(c, 128, 224, 0.5, -0.418688, -0.081312);
+}
+
 uint16_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
   return static_cast<uint16_t>((a * (256 - weight) + b * weight + 128) >> 8);
 }
@@ -27,7 +33,9 @@ void MixRows(const uint16_t* upper, const uint16_t* lower, uint16_t* out, size_t
 }  // namespace
 
 void YuvScaler::Configure(int newSourceWidth, int newSourceHeight, const PictureRect& newPlace, int newWidth,
-                          int newHeight) {
+                          int newHeight, PictureLook look) {
+  crt = look == PictureLook::Crt;
+  if (crt) crtLook.Configure(newSourceHeight, newPlace.height);
   sourceWidth = newSourceWidth;
   sourceHeight = newSourceHeight;
   place = newPlace;
@@ -60,10 +68,7 @@ void YuvScaler::LookUpColours(const IndexedPicture& source) {
   colourU.resize(count);
   colourV.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t c = source.palettes[i];
-    colourY[i] = Fixed(c, 16, 219, 0.299, 0.587, 0.114);
-    colourU[i] = Fixed(c, 128, 224, -0.168736, -0.331264, 0.5);
-    colourV[i] = Fixed(c, 128, 224, 0.5, -0.418688, -0.081312);
+    ToYuv(source.palettes[i], &colourY[i], &colourU[i], &colourV[i]);
   }
 }
 
@@ -116,13 +121,29 @@ const YuvScaler::Row& YuvScaler::Widened(const PictureView& source, int row, int
   return w.values;
 }
 
+const YuvScaler::Row& YuvScaler::InRowColours(const PictureView& source, int row, int line, int slot) {
+  bool made = false;
+  const uint32_t* colours = crtLook.Colours(source.RowColours(row), line, &made);
+  std::array<std::array<uint16_t, 256>, 3>& yuv = darkYuv[static_cast<size_t>(crtLook.RowLevel(line))];
+  for (size_t i = 0; i < 256 && made; ++i) ToYuv(colours[i], &yuv[0][i], &yuv[1][i], &yuv[2][i]);
+  const uint8_t* pixels = source.Row(row);
+  uint16_t* looked[3] = {sourceRow.y.data(), sourceRow.u.data(), sourceRow.v.data()};
+  for (size_t p = 0; p < 3; ++p) {
+    for (int x = 0; x < sourceWidth; ++x) looked[p][x] = yuv[p][pixels[x]];
+    looked[p][sourceWidth] = looked[p][sourceWidth - 1];
+  }
+  Spread(sourceRow, &wide[slot].values);
+  return wide[slot].values;
+}
+
 const YuvScaler::Row& YuvScaler::PictureRow(const PictureView& source, int y) {
   if (y < place.y || y >= place.y + place.height) return black;
-  const SharpScaler::Tap& t = rows[static_cast<size_t>(y - place.y)];
+  const int line = y - place.y;
+  const SharpScaler::Tap& t = rows[static_cast<size_t>(line)];
   const int next = std::min(t.index + 1, sourceHeight - 1);
-  const Row& upper = Widened(source, t.index, t.weight == 0 ? t.index : next);
+  const Row& upper = crt ? InRowColours(source, t.index, line, 0) : Widened(source, t.index, t.weight == 0 ? t.index : next);
   if (t.weight == 0) return upper;
-  const Row& lower = Widened(source, next, t.index);
+  const Row& lower = crt ? InRowColours(source, next, line, 1) : Widened(source, next, t.index);
   if (&lower == &upper) return upper;
   const size_t at = static_cast<size_t>(place.x);
   const size_t count = static_cast<size_t>(place.width);
@@ -167,7 +188,11 @@ void YuvScaler::WriteChroma(uint8_t* u, uint8_t* v) {
 }
 
 void YuvScaler::Scale(const IndexedPicture& source, uint8_t* y, uint8_t* u, uint8_t* v, int first, int last) {
-  LookUpColours(source);
+  if (crt) {
+    crtLook.Fresh();
+  } else {
+    LookUpColours(source);
+  }
   const PictureView view = source.View();
   for (WideRow& w : wide) w.first = w.last = -1;
   const size_t chromaWidth = sumU.size();

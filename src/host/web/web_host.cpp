@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "host/headless/frame_log.h"
+#include "platform/inspection.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ EM_JS(void, PageStagePicture, (const uint32_t* rgba, int width, int height, int 
                                int activeHeight, int first, int last, double number, double atMs), {
   Module.unchainedPage.stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last, number, atMs);
 });
+
+// The inspector's view, for the page to draw beside the picture.
+EM_JS(void, PageStageInspector, (const uint32_t* rgba, int width, int height),
+      { Module.unchainedPage.stageInspector(rgba, width, height); });
+
+// A new frame's state for the inspector at most this often.
+constexpr double kInspectEveryMs = 300;
 
 // Suspends the program until the page's next refresh, which pauses with the tab; the page
 // presents that refresh once the program waits again, with every frame due by then staged.
@@ -46,11 +54,15 @@ WebHost::WebHost(const HostOptions& options, uint64_t framesToLog)
       logFrames(framesToLog),
       fast(options.headless),
       seeking(!options.fromScene.empty() && options.fromScene != "shell"),
-      fromScene(options.fromScene) {
+      fromScene(options.fromScene),
+      inspecting(options.inspect) {
   if (!options.fromScene.empty()) schedule.BeginAt(options.fromScene);
 }
 
-void WebHost::OnPowerOn() { schedule.PowerOn(); }
+void WebHost::OnPowerOn() {
+  schedule.PowerOn();
+  if (inspecting) InspectActivity(true);
+}
 
 void WebHost::OnScene(std::string_view name) {
   if (!programEnded) schedule.SceneStarted(name, MachineNowNs());
@@ -69,6 +81,11 @@ void WebHost::OnFrame(const Frame& frame) {
     schedule.FrameShown(frame.number, MachineNowNs());
   }
   if (!seeking) StagePicture(frame, MomentMs(frame.timeNs));
+  if (inspecting && !seeking && emscripten_get_now() >= inspectedMs + kInspectEveryMs) {
+    inspectedMs = emscripten_get_now();
+    inspected = TakeInspectorSnapshot(frame);
+    StageInspector();
+  }
   Pace(frame.timeNs);
   TakeKeys();
 }
@@ -129,6 +146,27 @@ double WebHost::MomentMs(uint64_t virtualNs) {
     virtualBaseNs = virtualNs;
   }
   return pageBaseMs + VirtualMs(virtualNs - virtualBaseNs);
+}
+
+void WebHost::StageInspector() {
+  if (!inspected) return;
+  const RgbPicture view = InspectorView(*inspected, inspectorOptions);
+  inspectorRgba.resize(view.pixels.size());
+  for (size_t i = 0; i < view.pixels.size(); ++i) {
+    const uint32_t c = view.pixels[i];  // 0x00RRGGBB; the canvas wants the bytes R, G, B, A
+    inspectorRgba[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  }
+  PageStageInspector(inspectorRgba.data(), view.width, view.height);
+}
+
+void WebHost::InspectorPointer(int x, int y, bool click) {
+  const InspectorLayout layout = InspectorLayoutFor(inspectorOptions);
+  const std::optional<unsigned> entry = InspectorDacEntryAt(layout, x, y);
+  inspectorOptions.hoveredDacEntry = entry ? static_cast<int>(*entry) : -1;
+  const bool onMemory = x >= layout.memoryX && x < layout.memoryX + layout.memoryWidth && y >= layout.memoryY &&
+                        y < layout.memoryY + InspectorLayout::kMemoryRows;
+  if (click && onMemory) inspectorOptions.planesSideBySide = !inspectorOptions.planesSideBySide;
+  StageInspector();
 }
 
 void WebHost::Pace(uint64_t virtualNs) {

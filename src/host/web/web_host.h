@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/cli/options.h"
 #include "host/cli/schedule.h"
+#include "host/common/inspector_snapshot.h"
+#include "host/common/inspector_view.h"
 #include "platform/keyboard_controller.h"
 #include "platform/machine.h"
 
@@ -32,6 +35,9 @@ class WebHost : public MachineHost {
   const std::string& FrameLogText() const { return logText; }
   uint64_t Frames() const { return frames; }
   bool Ended() const { return programEnded; }
+  // The pointer at (x, y) of the inspector's view, clicking or not: the DAC entry under it is
+  // picked out, a click on the memory view shows the planes side by side or interleaved.
+  void InspectorPointer(int x, int y, bool click);
 
  private:
   struct HostKey {
@@ -42,6 +48,7 @@ class WebHost : public MachineHost {
   // When the frame at virtualNs goes on screen on the page's clock; the clock starts again
   // from now when the page fell too far behind.
   double MomentMs(uint64_t virtualNs);
+  void StageInspector();
   void Pace(uint64_t virtualNs);
   void TakeKeys();
 
@@ -64,4 +71,10 @@ class WebHost : public MachineHost {
   int stagedHeight = 0;
   std::array<int, 4> stagedActive{};  // the staged picture's active area: x, y, width, height
   std::vector<HostKey> keys;
+  // ?inspect: the inspector's view beside the picture, of a frame a few times a second.
+  bool inspecting;
+  double inspectedMs = 0;
+  std::optional<InspectorSnapshot> inspected;
+  InspectorViewOptions inspectorOptions;
+  std::vector<uint32_t> inspectorRgba;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/cli/options.h"
+#include "host/common/inspector_view.h"
 #include "host/common/picture_fit.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keyboard.h"
@@ -46,6 +47,19 @@ EMSCRIPTEN_KEEPALIVE int WebKey(int release) {
   if (!pc) return 0;
   if (Host != nullptr) Host->QueueKey(*pc, release != 0);
   return 1;
+}
+
+// The pointer over the inspector's view, at (x, y) of it; click: 1 for a click.
+EMSCRIPTEN_KEEPALIVE void WebInspectorPointer(int x, int y, int click) {
+  if (Host != nullptr) Host->InspectorPointer(x, y, click != 0);
+}
+
+// Where a DAC entry's swatch lies in the inspector's view (x, y): for whoever drives the page.
+EMSCRIPTEN_KEEPALIVE const int* WebInspectorSwatch(int entry) {
+  const ViewPoint p = InspectorSwatchPixel(InspectorLayoutFor({}), static_cast<unsigned>(entry & 0xFF));
+  FitResult[0] = p.x;
+  FitResult[1] = p.y;
+  return FitResult;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* WebFrameLog() { return Host == nullptr ? "" : Host->FrameLogText().c_str(); }

@@ -179,7 +179,7 @@ PictureRect WindowPainter::PaintFitted(const Frame& frame, const Canvas& canvas,
                           canvas.width,      canvas.height,      canvas.pitch,      canvas.pixels};
   uint32_t* at = canvas.pixels + static_cast<ptrdiff_t>(dest.y) * canvas.pitch + dest.x;
   if (everything || geometry != scaledFor) {
-    scaler.Configure(frame.rasterWidth, frame.rasterHeight, dest.width, dest.height, nearestFilter);
+    scaler.Configure(frame.rasterWidth, frame.rasterHeight, dest.width, dest.height, nearestFilter, look);
     for (int y = 0; y < canvas.height; ++y) std::fill_n(canvas.pixels + static_cast<ptrdiff_t>(y) * canvas.pitch, canvas.width, 0u);
     scaledFor = geometry;
     scaler.Scale(PictureView::Of(frame), nullptr, at, canvas.pitch);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/common/crt_look.h"
 #include "host/common/indexed_picture.h"
 #include "host/common/picture_fit.h"
 #include "host/common/sharp_scaler.h"
@@ -26,8 +27,9 @@ class WindowPainter {
  public:
   using IndexSet = std::array<uint64_t, 4>;  // colour indices, a bit each
 
-  explicit WindowPainter(bool nearest, PictureAspect pictureAspect = PictureAspect::Monitor)
-      : nearestFilter(nearest), aspect(pictureAspect) {}
+  explicit WindowPainter(bool nearest, PictureAspect pictureAspect = PictureAspect::Monitor,
+                         PictureLook pictureLook = PictureLook::Sharp)
+      : nearestFilter(nearest), aspect(pictureAspect), look(pictureLook) {}
   // What changed in frame since the last paint, or everything, onto canvas. Returns the
   // canvas area drawn (empty: nothing changed).
   PictureRect Paint(const Frame& frame, const Canvas& canvas, bool everything);
@@ -62,6 +64,7 @@ class WindowPainter {
 
   bool nearestFilter;
   PictureAspect aspect;
+  PictureLook look;  // on a canvas of the window's size; the one-to-one canvas has none
   bool painted = false;
   uint64_t paintedFrame = 0;
   uint64_t paintedBefore = 0;  // the frame painted before that

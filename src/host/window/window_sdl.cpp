@@ -14,20 +14,24 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "host/common/inspector_snapshot.h"
 #include "host/common/picture_fit.h"
 #include "host/common/stop_signals.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/png_writer.h"
+#include "host/window/inspector_window.h"
+#include "host/window/screenshot_file.h"
 #include "host/window/sdl_keyboard.h"
+#include "host/window/timeline_window.h"
 #include "host/window/window.h"
 #include "host/window/window_painter.h"
 #include "host/window/x11_canvas.h"
+#include "platform/inspection.h"
 #include "platform/keyboard_controller.h"
 #include "video/video_modes.h"
 
@@ -98,6 +102,9 @@ struct Mailbox {
   std::optional<DrawnFrame> drawn;  // on the canvas, for the window's thread to show
   bool screenshotWanted = false;    // F12: the next frame goes to a file too
   std::optional<Screenshot> screenshot;
+  bool inspecting = false;          // Tab: the inspector's window is open
+  bool snapshotWanted = false;      // by it: the next frame's state
+  std::optional<InspectorSnapshot> inspected;  // that state
   std::string title;                // a new scene's name, for the title bar
   bool machineFinished = false;
   uint64_t published = 0;
@@ -272,7 +279,8 @@ class WindowHost : public HeadlessHost {
   WindowHost(const HostOptions& hostOptions, Mailbox& box, WindowPainter& windowPainter, Presenter* shows)
       : HeadlessHost(hostOptions), mailbox(box), painter(windowPainter), presenter(shows),
         seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene),
-        shotScale(hostOptions.shotScale) {}
+        shotScale(hostOptions.shotScale),
+        recordsAlways(!hostOptions.inspectShots.empty()) {}
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
@@ -293,6 +301,7 @@ class WindowHost : public HeadlessHost {
     if (seeking) return;
     const uint64_t ideal = Pace(frame.timeNs);
     Draw(frame, ideal);
+    Inspect(frame);
     TakeKeys();
   }
 
@@ -366,6 +375,28 @@ class WindowHost : public HeadlessHost {
     mailbox.changed.notify_all();
   }
 
+  // While the inspector is open, the machine records the program's activity (as it does for
+  // --inspect-shot all along), and a frame's state goes to the window's thread when it asks.
+  void Inspect(const Frame& frame) {
+    bool open = false;
+    bool wanted = false;
+    {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      open = mailbox.inspecting;
+      wanted = mailbox.snapshotWanted;
+    }
+    if (open != recording && !recordsAlways) InspectActivity(open);
+    recording = open;
+    if (!open || !wanted) return;
+    InspectorSnapshot snapshot = TakeInspectorSnapshot(frame);
+    {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      mailbox.inspected = std::move(snapshot);
+      mailbox.snapshotWanted = false;
+    }
+    Mailbox::WakeWindow();
+  }
+
   void TakeScreenshot(const Frame& frame) {
     Screenshot& shot = mailbox.screenshot.emplace();
     shot.width = frame.imageWidth;
@@ -401,28 +432,13 @@ class WindowHost : public HeadlessHost {
   uint64_t virtualBase = 0;
   uint64_t drawNs = 0;  // running estimate of drawing a frame
   std::string lastScene;
+  bool recordsAlways;      // for --inspect-shot, from power-on to the end
+  bool recording = false;  // for the inspector's window
 };
-
-// F12: a frame as --shot writes it, under the first free name here.
-void SaveScreenshot(const Screenshot& p) {
-  for (int n = 1; n < 10000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "unchained-%04d.png", n);
-    if (std::filesystem::exists(name)) continue;
-    std::string error;
-    if (WritePalettePng(name, p.width, p.height, p.image.data(), p.dac, &error, p.scale)) {
-      std::printf("%s\n", name);
-    } else {
-      std::fprintf(stderr, "unchained: %s\n", error.c_str());
-    }
-    std::fflush(stdout);
-    return;
-  }
-}
 
 bool IsHotkey(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
-  return code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 ||
+  return code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 || code == SDL_SCANCODE_TAB ||
          (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
@@ -502,7 +518,8 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
   if (sdl.window != nullptr) {
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   }
-  if (sdl.renderer != nullptr && RasterizesOnTheCpu(sdl.renderer)) {
+  // The CRT look is drawn by the processor, on a canvas of the window's size.
+  if (sdl.renderer != nullptr && (options.look == PictureLook::Crt || RasterizesOnTheCpu(sdl.renderer))) {
     // OpenGL drawn by the processor costs more than scaling into a shared-memory image
     // (our own, else the window's surface); a software renderer only where neither will do.
     SDL_DestroyRenderer(sdl.renderer);
@@ -521,11 +538,30 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
   return true;
 }
 
-void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
+// Tab: opens or closes the inspector's window.
+void ToggleInspector(InspectorWindow& inspector, Mailbox& mailbox) {
+  if (inspector.IsOpen()) {
+    inspector.Close();
+  } else {
+    inspector.Open();
+  }
+  std::lock_guard<std::mutex> lock(mailbox.mutex);
+  mailbox.inspecting = inspector.IsOpen();
+}
+
+void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, InspectorWindow& inspector) {
+  if (inspector.HandleEvent(e)) {
+    if (!inspector.IsOpen()) {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      mailbox.inspecting = false;
+    }
+    return;
+  }
   if (e.type == SDL_WINDOWEVENT &&
       (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
     presenter.Lend(mailbox);
-  } else if (e.type == SDL_QUIT) {
+  } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    // With the inspector open, closing the show's window is not the last window's close.
     mailbox.dismissed = true;
     MachineRequestStop(0);
   } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
@@ -535,6 +571,8 @@ void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mail
         if (key.keysym.scancode == SDL_SCANCODE_F12) {
           std::lock_guard<std::mutex> lock(mailbox.mutex);
           mailbox.screenshotWanted = true;
+        } else if (key.keysym.scancode == SDL_SCANCODE_TAB) {
+          ToggleInspector(inspector, mailbox);
         } else if (std::unique_lock<std::mutex> lock(mailbox.mutex); Presenter::Reclaim(mailbox, lock)) {
           lock.unlock();
           ToggleFullscreen(sdl.window);
@@ -553,23 +591,31 @@ void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mail
 
 // Main thread: sleeps until the display or the machine has something for it; returns when
 // the machine's thread has finished.
-void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
+void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, InspectorWindow& inspector) {
   presenter.Lend(mailbox);
   for (;;) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, kWindowWakeMs) != 0) {
-      do HandleEvent(e, sdl, presenter, mailbox);
+      do HandleEvent(e, sdl, presenter, mailbox, inspector);
       while (SDL_PollEvent(&e));
     }
     std::optional<DrawnFrame> drawn;
     std::optional<Screenshot> screenshot;
+    std::optional<InspectorSnapshot> inspected;
     std::string title;
     {
       std::lock_guard<std::mutex> lock(mailbox.mutex);
       if (mailbox.machineFinished) return;
       drawn = mailbox.drawn;
       screenshot.swap(mailbox.screenshot);
+      inspected.swap(mailbox.inspected);
       title.swap(mailbox.title);
+    }
+    const uint64_t nowMs = WallNs() / 1'000'000;
+    if (inspected) inspector.Take(std::move(*inspected), nowMs);
+    if (inspector.WantsSnapshot(nowMs)) {
+      std::lock_guard<std::mutex> lock(mailbox.mutex);
+      mailbox.snapshotWanted = true;
     }
     if (drawn) {
       presenter.Show(*drawn);
@@ -578,7 +624,7 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
       mailbox.changed.notify_all();
     }
     if (!title.empty()) SDL_SetWindowTitle(sdl.window, ("unchained - " + title).c_str());
-    if (screenshot) SaveScreenshot(*screenshot);
+    if (screenshot) SaveScreenshot(screenshot->image.data(), screenshot->width, screenshot->height, screenshot->dac, screenshot->scale);
   }
 }
 
@@ -586,16 +632,27 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox) {
 
 // The module's entry point (see window_module.cpp): RunWindowed's contract.
 extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
+  // The inspector's window is this window's alone so far: with --inspect there is no timeline.
+  if (!options.inspect) {
+    const int timeline = RunTimelineWindow(options, program, error);
+    if (timeline != kTimelineUnavailable) return timeline;
+  }
+  if (options.at || options.paused || !options.saveKeysPath.empty()) {
+    std::fprintf(stderr, "unchained: %s; --at, --paused and --save-keys are left aside\n",
+                 options.inspect ? "the inspector's window has no timeline yet" : "the timeline needs an X11 display here");
+  }
   SdlSession sdl;
   if (!OpenWindow(options, sdl, error)) return 2;
   Mailbox mailbox;
-  WindowPainter painter(options.nearestFilter, options.aspect);
+  WindowPainter painter(options.nearestFilter, options.aspect, options.look);
   Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter, options.aspect);
   WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr);
   if (!host.Open(error)) return 2;
+  InspectorWindow inspector;
+  if (options.inspect) ToggleInspector(inspector, mailbox);
   MachineRun run;
   std::thread machine([&] { RunMachine(options, program, host, mailbox, run); });
-  EventLoop(sdl, presenter, mailbox);
+  EventLoop(sdl, presenter, mailbox, inspector);
   machine.join();
   // A run the start guard refused has said all there is in the guard's line.
   if (!run.refused) std::fprintf(stderr, "unchained: %s\n", presenter.Summary(mailbox.published).c_str());

@@ -65,18 +65,31 @@ bool IsLocal(const char* name) {
 
 }  // namespace
 
-std::unique_ptr<X11Canvas> X11Canvas::Open(SDL_Window* window) {
+bool X11Canvas::WindowOf(SDL_Window* window, std::string* displayName, unsigned long* id) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
   const char* name = XDisplayString(info.info.x11.display);
+  *displayName = name != nullptr ? name : "";
+  *id = info.info.x11.window;
+  return true;
+}
+
+std::unique_ptr<X11Canvas> X11Canvas::Open(SDL_Window* window) {
+  std::string name;
+  unsigned long id = 0;
+  if (!WindowOf(window, &name, &id)) return nullptr;
+  return OpenOn(name.c_str(), id);
+}
+
+std::unique_ptr<X11Canvas> X11Canvas::OpenOn(const char* name, unsigned long window) {
   if (!IsLocal(name)) return nullptr;
   auto c = std::make_unique<Connection>();
   c->display = XOpenDisplay(name);
   if (c->display == nullptr) return nullptr;
   std::unique_ptr<X11Canvas> canvas(new X11Canvas(std::move(c)));
   Connection& k = *canvas->connection;
-  k.window = info.info.x11.window;
+  k.window = window;
   XWindowAttributes attributes{};
   if (XShmQueryExtension(k.display) != True || XGetWindowAttributes(k.display, k.window, &attributes) == 0) return nullptr;
   const Visual* v = attributes.visual;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "host/common/picture_fit.h"
 #include "host/window/window_painter.h"
@@ -17,6 +18,10 @@ class X11Canvas {
  public:
   // For window on a local X display with 32-bit 0x00RRGGBB pixels; null elsewhere.
   static std::unique_ptr<X11Canvas> Open(SDL_Window* window);
+  // The same for a window by its X id, from any process of the display's machine.
+  static std::unique_ptr<X11Canvas> OpenOn(const char* displayName, unsigned long window);
+  // The display and window id of an SDL window on X11; false elsewhere.
+  static bool WindowOf(SDL_Window* window, std::string* displayName, unsigned long* id);
   ~X11Canvas();
   X11Canvas(const X11Canvas&) = delete;
   X11Canvas& operator=(const X11Canvas&) = delete;

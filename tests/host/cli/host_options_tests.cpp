@@ -1,3 +1,4 @@
+#include "host/cli/hotkeys.h"
 #include "host/cli/options.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     add("--trace", dir.Path("trace.jsonl"));
     add("--shot", "f100:" + dir.Path("a.png"));
     add("--shot", "cube#3:" + dir.Path("b:c.png"));
+    add("--inspect-shot", "water+3s:" + dir.Path("v.png"));
     add("--keys", "esc@cube+2s,A@1s~0.5");
     add("--time-of-day", "12:34:56.78");
     add("--machine", "sx-16");
@@ -92,6 +94,10 @@ TEST(HostOptionsTest, ValuesComeSeparateOrAfterEquals) {
     EXPECT_EQ(options.shots[1].when.kind, When::Kind::SceneIteration);
     EXPECT_EQ(options.shots[1].path, dir.Path("b:c.png"));  // split at the first colon
     EXPECT_EQ(options.shots[1].text, "cube#3:" + dir.Path("b:c.png"));
+    ASSERT_EQ(options.inspectShots.size(), 1u);
+    EXPECT_EQ(options.inspectShots[0].when.kind, When::Kind::SceneTime);
+    EXPECT_EQ(options.inspectShots[0].when.scene, "water");
+    EXPECT_EQ(options.inspectShots[0].path, dir.Path("v.png"));
     ASSERT_EQ(options.keys.size(), 2u);
     EXPECT_EQ(options.keys[0].key.code, 0x01);
     EXPECT_EQ(options.keys[1].holdNs, 500'000'000u);
@@ -185,6 +191,10 @@ TEST(HostOptionsTest, BadOptionsGiveOneLineNamingTheProblem) {
       {{"--shot", "f1:" + a, "--shot", "f2:" + dir.Path("x/../a.png")}, "cannot write"},
       {{"--video", dir.Path("c.gif"), "--fps", "30"}, "a clip keeps the show's clock"},
       {{"--video", dir.Path("v.mp4"), "--clip-scale", "2"}, "--clip-scale needs --video with a .gif"},
+      {{"--video", dir.Path("v.mp4"), "--video-look", "blur"}, "bad --video-look \"blur\": expected sharp or crt"},
+      {{"--video-look", "crt"}, "--video-look crt is for an H.264 video"},
+      {{"--video", dir.Path("c.gif"), "--video-look", "crt"}, "--video-look crt is for an H.264 video"},
+      {{"--video", dir.Path("m.mkv"), "--lossless", "--video-look", "crt"}, "--video-look crt is for an H.264 video"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -203,6 +213,8 @@ TEST(HostOptionsTest, TheLosslessMasterAndAConstantRate) {
   EXPECT_TRUE(options.lossless);
   EXPECT_FALSE(ParseOk({"PLAY"}).lossless);
   EXPECT_EQ(ParseOk({"PLAY"}).videoFps, 0);
+  EXPECT_EQ(ParseOk({"--video", dir.Path("show.mp4"), "--video-look", "crt", "PLAY"}).videoLook, PictureLook::Crt);
+  EXPECT_EQ(ParseOk({"--video", dir.Path("show.mkv"), "PLAY"}).videoLook, PictureLook::Sharp);
 }
 
 TEST(HostOptionsTest, SameFileThroughAnotherDirectoryNameIsADuplicate) {
@@ -249,9 +261,12 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
     if (sections.back() == "Keys in the window:") windowKeys.push_back(term);
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
-  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--fps", "--shot", "--shot-scale", "--until", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
-                                               "--scale", "--fullscreen", "--filter", "--aspect", "--from", "--help", "--version"}));
-  EXPECT_EQ(windowKeys, (std::vector<std::string>{"Esc", "F11, Alt+Enter", "F12"}));
+  EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--video-look", "--fps", "--shot", "--shot-scale", "--until", "--inspect-shot", "--inspect", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
+                                               "--scale", "--fullscreen", "--filter", "--look", "--aspect", "--from", "--at", "--paused", "--save-keys",
+                                               "--help", "--version"}));
+  std::vector<std::string> hotkeys;
+  for (const HotkeyRow& row : Hotkeys()) hotkeys.emplace_back(row.keys);
+  EXPECT_EQ(windowKeys, hotkeys) << "the window's own help, as --help gives it";
   EXPECT_NE(help.find("launch word, PLAY."), std::string::npos) << help;
   EXPECT_TRUE(HostVersionText().starts_with("unchained ")) << HostVersionText();
   EXPECT_GT(HostVersionText().size(), std::string("unchained \n").size());
@@ -279,12 +294,25 @@ TEST(HostOptionsTest, WindowOptions) {
   EXPECT_EQ(options.aspect, PictureAspect::Square);
   EXPECT_EQ(ParseOk({"--aspect", "4:3", "PLAY"}).aspect, PictureAspect::Monitor);
   EXPECT_EQ(ParseOk({"PLAY"}).aspect, PictureAspect::Monitor);
+  EXPECT_FALSE(options.inspect);
+  EXPECT_TRUE(ParseOk({"--inspect", "PLAY"}).inspect);
+  EXPECT_EQ(ParseOk({"--look", "crt", "PLAY"}).look, PictureLook::Crt);
+  EXPECT_EQ(ParseOk({"--look=sharp", "PLAY"}).look, PictureLook::Sharp);
+  EXPECT_EQ(ParseOk({"PLAY"}).look, PictureLook::Sharp);
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");
   EXPECT_EQ(ParseOk({"PLAY"}).scale, 3);
+  const HostOptions at = ParseOk({"--at", "cube#10", "--paused", "--save-keys", "session.keys", "PLAY"});
+  ASSERT_TRUE(at.at.has_value());
+  EXPECT_EQ(at.at->kind, When::Kind::SceneIteration);
+  EXPECT_EQ(at.at->iteration, 10u);
+  EXPECT_EQ(at.atText, "cube#10");
+  EXPECT_TRUE(at.paused);
+  EXPECT_EQ(at.saveKeysPath, "session.keys");
+  EXPECT_FALSE(ParseOk({"PLAY"}).at.has_value());
   std::string error;
-  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--aspect=16:9", "--aspect=", "--from=intro"}) {
+  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--look=blur", "--look=", "--aspect=16:9", "--aspect=", "--from=intro"}) {
     EXPECT_FALSE(Parse({bad, "PLAY"}, &error).has_value()) << bad;
     EXPECT_NE(error.find(std::string(bad).substr(0, std::string(bad).find('='))), std::string::npos) << error;
   }

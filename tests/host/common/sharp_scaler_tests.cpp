@@ -135,12 +135,26 @@ uint32_t BlendComponents(uint32_t a, uint32_t b, uint32_t weight) {
   return out;
 }
 
-std::vector<uint32_t> Reference(const IndexedPicture& picture, int width, int height, bool nearest) {
+// A colour as a CRT row with that gap share shows it, by the look's model.
+uint32_t Darkened(uint32_t colour, double share) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const auto component = static_cast<uint8_t>(colour >> shift);
+    out |= uint32_t{CrtLook::Encoded(CrtLook::Brightness(CrtLook::Linear(component), share))} << shift;
+  }
+  return out;
+}
+
+// With a look: each destination row's colours darkened by its share of the gaps between lines.
+std::vector<uint32_t> Reference(const IndexedPicture& picture, int width, int height, bool nearest,
+                                const CrtLook* look = nullptr) {
   const std::vector<SharpScaler::Tap> columns = SharpScaler::Taps(picture.width, width, nearest);
   const std::vector<SharpScaler::Tap> rows = SharpScaler::Taps(picture.height, height, nearest);
+  int destinationRow = 0;
   const auto colour = [&](int x, int y) {
     const size_t row = static_cast<size_t>(y);
-    return picture.palettes[256 * size_t{picture.rowPalettes[row]} + picture.pixels[row * picture.width + x]];
+    const uint32_t c = picture.palettes[256 * size_t{picture.rowPalettes[row]} + picture.pixels[row * picture.width + x]];
+    return look == nullptr ? c : Darkened(c, look->RowShare(destinationRow));
   };
   const auto across = [&](const SharpScaler::Tap& c, int y) {
     return BlendComponents(colour(c.index, y), colour(std::min(c.index + 1, picture.width - 1), y), c.weight);
@@ -151,6 +165,7 @@ std::vector<uint32_t> Reference(const IndexedPicture& picture, int width, int he
       const uint32_t upper = across(c, r.index);
       out.push_back(BlendComponents(upper, across(c, std::min(r.index + 1, picture.height - 1)), r.weight));
     }
+    ++destinationRow;
   }
   return out;
 }
@@ -197,23 +212,26 @@ TEST(SharpScaler, DrawsWhatItsDefinitionSaysFullyAndAfterChanges) {
   };
   std::mt19937 random(17);
   for (const Size& size : sizes) {
-    for (const bool nearest : {false, true}) {
+    for (const auto& [nearest, look] : {std::pair{false, PictureLook::Sharp}, std::pair{true, PictureLook::Sharp},
+                                        std::pair{false, PictureLook::Crt}, std::pair{true, PictureLook::Crt}}) {
       SCOPED_TRACE(testing::Message() << size.sourceWidth << "x" << size.sourceHeight << " to " << size.width << "x"
-                                      << size.height << (nearest ? " nearest" : " sharp"));
+                                      << size.height << (nearest ? " nearest" : " sharp")
+                                      << (look == PictureLook::Crt ? " crt" : ""));
       // Placed at odd offsets in a wider canvas, so rows start at every alignment.
       const int pitch = size.width + 3;
       const int left = static_cast<int>(random() % 4);
       std::vector<uint32_t> canvas(static_cast<size_t>(pitch) * size.height + 4, kPoison);
       uint32_t* at = canvas.data() + left;
       SharpScaler scaler;
-      scaler.Configure(size.sourceWidth, size.sourceHeight, size.width, size.height, nearest);
+      scaler.Configure(size.sourceWidth, size.sourceHeight, size.width, size.height, nearest, look);
+      const CrtLook* crt = look == PictureLook::Crt ? &scaler.Look() : nullptr;
       IndexedPicture picture = RandomPicture(size.sourceWidth, size.sourceHeight, random);
       const PictureRect all = scaler.Scale(picture.View(), nullptr, at, pitch);
       EXPECT_EQ(all.x, 0);
       EXPECT_EQ(all.y, 0);
       EXPECT_EQ(all.width, size.width);
       EXPECT_EQ(all.height, size.height);
-      std::vector<uint32_t> expected = Reference(picture, size.width, size.height, nearest);
+      std::vector<uint32_t> expected = Reference(picture, size.width, size.height, nearest, crt);
       int wrong = 0;
       for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
@@ -243,7 +261,7 @@ TEST(SharpScaler, DrawsWhatItsDefinitionSaysFullyAndAfterChanges) {
       }
       std::fill(canvas.begin(), canvas.end(), kPoison);
       const PictureRect some = scaler.Scale(picture.View(), &changed, at, pitch);
-      expected = Reference(picture, size.width, size.height, nearest);
+      expected = Reference(picture, size.width, size.height, nearest, crt);
 
       // A destination row is written from the first pixel that shows a changed source pixel
       // to the last, rightly, and nothing else; the area returned is what was written.

@@ -123,6 +123,11 @@ TEST(Headless, BadInputIsOneLineExitTwoAndNoFile) {
       {"--filter= PLAY", "bad --filter"},
       {"--aspect wide --trace t.jsonl PLAY", "bad --aspect \"wide\""},
       {"--from nowhere PLAY", "bad --from"},
+      {"--at cube+ --trace t.jsonl PLAY", "bad --at \"cube+\""},
+      {"--at nowhere#3 --save-keys k.keys PLAY", "bad --at"},
+      {"--at f10 --from cube --save-keys k.keys PLAY", "--at and --from both"},
+      {"--save-keys missing/k.keys PLAY", "missing/k.keys"},
+      {"--save-keys kept.jsonl --trace kept.jsonl PLAY", "two outputs write to kept.jsonl"},
       {"--headless=1 PLAY", "takes no value"},
       {"--headless PLAY " + std::string(130, 'x'), "longer than DOS allows"},
       {"--trace kept.jsonl --shot f1:kept.jsonl PLAY", "two outputs write to kept.jsonl"},
@@ -141,6 +146,12 @@ TEST(Headless, BadInputIsOneLineExitTwoAndNoFile) {
       {"--shot-scale 9 --shot f1:x.png PLAY", "bad --shot-scale \"9\""},
       {"--shot-scale 10 PLAY", "bad --shot-scale \"10\""},
       {"--shot-scale= PLAY", "bad --shot-scale \"\""},
+      {"--inspect-shot f1 PLAY", "bad --inspect-shot \"f1\": expected WHEN:FILE"},
+      {"--inspect-shot 0:x.png PLAY", "before the start"},
+      {"--inspect-shot 'soon:x.png' PLAY", "bad --inspect-shot"},
+      {"--inspect-shot 'f1:missing/x.png' PLAY", "cannot write missing/x.png"},
+      {"--shot f1:x.png --inspect-shot f2:x.png PLAY", "two outputs write to x.png"},
+      {"--inspect-shot 'f1:x.png' --inspect-shot 'f99999:y.png' PLAY", "inspector shot f99999:y.png: the show never reached that moment"},
   };
   for (const auto& [arguments, problem] : cases) {
     const Result r = RunUnchained(dir, arguments);

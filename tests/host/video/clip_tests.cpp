@@ -259,7 +259,7 @@ TEST(ClipWriter, AFadeKeepsEachFramesOwnDacColours) {
     options.videoPath = dir.Path("fade" + what);
     options.tracePath = dir.Path("fade.jsonl");
     HeadlessHost host(options);
-    host.SetClipPictureSize({320, 200});  // as the program finds it, by a run ahead
+    host.SetClipPictureSize([] { return PictureSize{320, 200}; });  // as the program finds it, by a run ahead
     std::string error;
     ASSERT_TRUE(host.Open(&error)) << error;
     MachineConfig config;

@@ -1,5 +1,6 @@
 // The video's pictures, scaled and converted straight from the palette indices, against the
-// straightforward way: each pixel's RGB through the sharp scale, then BT.601's formulas.
+// straightforward way: each pixel's RGB (with the CRT look, as its row shows it by the look's
+// model) through the sharp scale, then BT.601's formulas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,15 +46,26 @@ IndexedPicture Picture(int width, int height, uint32_t seed) {
   return p;
 }
 
+// A colour as a CRT row with that gap share shows it.
+uint32_t Darkened(uint32_t colour, double share) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const auto component = static_cast<uint8_t>(colour >> shift);
+    out |= uint32_t{CrtLook::Encoded(CrtLook::Brightness(CrtLook::Linear(component), share))} << shift;
+  }
+  return out;
+}
+
 struct Case {
   int sourceWidth, sourceHeight;
   PictureRect place;
   int width, height;
+  PictureLook look = PictureLook::Sharp;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
   *out << c.sourceWidth << "x" << c.sourceHeight << " at " << c.place.x << "," << c.place.y << " " << c.place.width
-       << "x" << c.place.height << " in " << c.width << "x" << c.height;
+       << "x" << c.place.height << " in " << c.width << "x" << c.height << (c.look == PictureLook::Crt ? " crt" : "");
 }
 
 class YuvScalerMatches : public testing::TestWithParam<Case> {};
@@ -66,6 +78,8 @@ TEST_P(YuvScalerMatches, RgbThroughTheScaleWithinOneCodeValue) {
   // the place), then the formulas.
   const std::vector<SharpScaler::Tap> columns = SharpScaler::Taps(c.sourceWidth, c.place.width, false);
   const std::vector<SharpScaler::Tap> rows = SharpScaler::Taps(c.sourceHeight, c.place.height, false);
+  CrtLook crt;
+  crt.Configure(c.sourceHeight, c.place.height);
   const auto rgbAt = [&](int x, int row) {
     std::array<double, 3> rgb = {0, 0, 0};
     if (x < c.place.x || x >= c.place.x + c.place.width || row < c.place.y || row >= c.place.y + c.place.height)
@@ -78,7 +92,9 @@ TEST_P(YuvScalerMatches, RgbThroughTheScaleWithinOneCodeValue) {
             (dy == 0 ? 256.0 - down.weight : down.weight) * (dx == 0 ? 256.0 - across.weight : across.weight) / 65536;
         const int sx = std::min(across.index + dx, c.sourceWidth - 1),
                   sy = std::min(down.index + dy, c.sourceHeight - 1);
-        const uint32_t colour = view.RowColours(sy)[view.Row(sy)[sx]];
+        const uint32_t indexed = view.RowColours(sy)[view.Row(sy)[sx]];
+        const uint32_t colour =
+            c.look == PictureLook::Crt ? Darkened(indexed, crt.RowShare(row - c.place.y)) : indexed;
         for (int k = 0; k < 3; ++k)
           rgb[static_cast<size_t>(k)] += weight * static_cast<double>(colour >> (16 - 8 * k) & 0xFF);
       }
@@ -92,7 +108,7 @@ TEST_P(YuvScalerMatches, RgbThroughTheScaleWithinOneCodeValue) {
   std::vector<uint8_t> u(static_cast<size_t>(chromaWidth) * chromaHeight);
   std::vector<uint8_t> v(u.size());
   YuvScaler scaler;
-  scaler.Configure(c.sourceWidth, c.sourceHeight, c.place, c.width, c.height);
+  scaler.Configure(c.sourceWidth, c.sourceHeight, c.place, c.width, c.height, c.look);
   // Another picture first, so that nothing kept from it may show in the next; then the
   // picture in two bands, the way the video makes them.
   scaler.Scale(Picture(c.sourceWidth, c.sourceHeight, 99), y.data(), u.data(), v.data(), 0, c.height);
@@ -133,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, YuvScalerMatches,
     testing::Values(Case{328, 414, {4, 0, 951, 720}, 960, 720},   // the 320x200 modes' raster in the video
                     Case{328, 494, {80, 0, 800, 720}, 960, 720},  // 320x240, pillarboxed
-                    Case{37, 29, {3, 5, 95, 66}, 101, 77}));      // odd sizes and an odd offset
+                    Case{37, 29, {3, 5, 95, 66}, 101, 77},        // odd sizes and an odd offset
+                    Case{328, 414, {4, 0, 951, 720}, 960, 720, PictureLook::Crt},
+                    Case{37, 29, {3, 5, 95, 66}, 101, 77, PictureLook::Crt}));
 
 }  // namespace

@@ -79,8 +79,7 @@ function EscInEveryScene(plain) {
 }
 
 // The web log of the same keys equals the headless program's: the whole show, or its first
-// frames when it is longer.
-// The frame log of the page in real time, blending its frames at each refresh, too.
+// frames when it is longer; and so does the page's in real time, blending at each refresh.
 async function CheckLog(browser, address, plain) {
   const keys = EscInEveryScene(Parse(plain));
   const runs = [["?headless", "", plain, 3000], ["?headless", keys, HeadlessLog("keys.jsonl", ["--keys", keys]), 3000],
@@ -343,6 +342,33 @@ async function CheckBadSettings(browser, address) {
   }
 }
 
+// ?inspect: the inspector's view beside the picture, as large as the headless program's, the
+// DAC swatch under the pointer framed, and the frame log as it is without it.
+async function CheckInspector(browser, address, plain) {
+  const shot = join(workDir, "inspector.png");
+  execFileSync(unchained, ["--headless", "--inspect-shot", `f10:${shot}`, "PLAY"], { stdio: ["ignore", "ignore", "inherit"] });
+  const headless = DecodePng(readFileSync(shot));
+  const kFrames = 400;
+  const { page, errors } = await OpenPage(browser, address, `?inspect&trace=${kFrames}`);
+  await WaitFor(page, "the inspector's view", 20000, () => window.unchained.inspector() !== null);
+  const view = await page.evaluate(() => window.unchained.inspector());
+  assert.equal(`${view.width}x${view.height}`, `${headless.width}x${headless.height}`);
+  const picture = await page.evaluate(() => window.unchained.picture());
+  assert.ok(picture.canvas.x + picture.canvas.width <= view.canvas.x + 1, "the picture and the inspector's view overlap");
+  const swatch = await page.evaluate(() => window.unchained.swatch(37));
+  const scale = view.canvas.width / view.width;
+  await page.mouse.move(view.canvas.x + (swatch.x + 5) * scale, view.canvas.y + (swatch.y + 5) * scale);
+  await WaitFor(page, "the swatch under the pointer framed in yellow", 5000,
+                (at) => window.unchained.inspectorPixel(at.x, at.y).join() === "255,255,0", { x: swatch.x - 1, y: swatch.y - 1 });
+  await WaitFor(page, "the frame log", 120000, (n) => window.unchained.frames() >= n, kFrames);
+  const actual = (await page.evaluate(() => window.unchained.frameLog())).split("\n").filter((l) => l !== "");
+  assert.ok(actual.length >= kFrames, `web log has ${actual.length} lines, expected ${kFrames}`);
+  for (let i = 0; i < kFrames; ++i) assert.equal(actual[i], plain[i], `frame log line ${i} differs with the inspector`);
+  assert.deepEqual(errors, []);
+  console.log(`inspector: ${view.width}x${view.height} beside the picture, ${kFrames} frame log lines equal`);
+  await page.close();
+}
+
 async function Main() {
   let browsing;
   try {
@@ -365,6 +391,7 @@ async function Main() {
     assert.ok(natural > 60, "the headless show has no cube scene to watch");
     await CheckCrt(browser, address, await CheckPlays(browser, address, natural));
     await CheckTouch(browser, address, natural);
+    await CheckInspector(browser, address, plain);
     await CheckLog(browser, address, plain);
   } finally {
     await browser.close();

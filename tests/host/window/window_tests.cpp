@@ -15,10 +15,12 @@
 
 #include "child_process_support.h"
 #include "host/cli/options.h"
+#include "host/common/crt_look.h"
 #include "host/window/window.h"
 #include "mid_frame_colours.h"
 #include "platform/bios_keyboard.h"
 #include "platform/interrupt_vectors.h"
+#include "platform/pc.h"
 #include "scratch_dir.h"
 #include "shell/keyboard_filter.h"
 #include "text_file_support.h"
@@ -42,23 +44,39 @@ void EndlessScene() {
   for (uint32_t i = 0;; ++i) ShowPage(static_cast<uint16_t>(i % 2 ? 16000 : 0));
 }
 
+ExitProcedure ExitBeforeMarker = nullptr;
+
+// Last in the exit chain: says on standard output whether the keyboard filter's exit step
+// put vector 9 back before it.
+void ExitMarker() {
+  ExitProc = ExitBeforeMarker;
+  DosWrite(InterruptVectors[9] == BiosKeyboardInterrupt ? "vector 9 restored\n" : "vector 9 left\n");
+}
+
+void EndlessSceneWithMarker() {
+  ExitBeforeMarker = ExitProc;
+  ExitProc = ExitMarker;
+  EndlessScene();
+}
+
 TEST(Window, ClosingItEndsTheProgramThroughItsExitChain) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  const std::string output = dir.Path("stdout.txt");
   // In a process of its own, so that a close that never comes cannot hold the test.
-  ChildProcess shown([&display] {
+  ChildProcess shown([&display, &output] {
     setenv("DISPLAY", display.Name().c_str(), 1);
     if (!WindowAvailable()) return 10;
+    if (std::freopen(output.c_str(), "w", stdout) == nullptr) return 12;
     HostOptions options;
     options.scale = 1;
     std::string error;
-    VideoStartup();
-    if (RunWindowed(options, EndlessScene, &error) != 0) return 11;
-    if (InterruptVectors[9] != BiosKeyboardInterrupt) return 12;  // the keyboard filter's exit step
-    return ExitProc == nullptr ? 0 : 13;
+    return RunWindowed(options, EndlessSceneWithMarker, &error) != 0 ? 11 : 0;
   });
   EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kWindowShownMs), 0)
-      << "10 no window, 11 not exit code 0, 12 vector 9 not restored, 13 exit chain not run, -1 never ended";
+      << "10 no window, 11 not exit code 0, 12 no output file, -1 never ended";
+  EXPECT_EQ(ReadFile(output), "vector 9 restored\n") << "the exit chain ran, the keyboard filter's step first";
 }
 
 ChildProcess StartShow(const std::string& display, const std::string& trace, const std::string& from = "") {
@@ -190,7 +208,7 @@ TEST(Window, TheClosingPageStaysUntilAKey) {
   ASSERT_NE(WaitForWindow(display.Name(), "unchained - shell", kEndMs), 0u) << "the closing page";
   std::this_thread::sleep_for(std::chrono::seconds(1));
   ASSERT_FALSE(show.Ended()) << "the page stays until a key";
-  ASSERT_EQ(Xdotool(display.Name(), "key space"), 0);
+  ASSERT_EQ(Xdotool(display.Name(), "key q"), 0);
   EXPECT_EQ(show.Wait(kEndMs), 0) << "a key dismisses the page";
   EXPECT_NE(ReadFile(dir.Path("page.jsonl")).find("{\"end\":true,\"exit_code\":0,\"cursor_row\":18,\"cursor_col\":0,\"text_attr\":7,\"from\":\"endscroll\"}"),
             std::string::npos);
@@ -247,6 +265,68 @@ TEST(Window, AColourChangeInMidFrameShowsFromItsLineOn) {
   const int blueFrom = 8 + kBlueFromLine * 480 / 400;
   for (const int y : {2, 100, blueFrom - 10}) EXPECT_EQ(WindowPixel(display.Name(), window, dir.Path("w.png"), 328, y), "FF0000") << y;
   for (const int y : {blueFrom + 10, 400, 494}) EXPECT_EQ(WindowPixel(display.Name(), window, dir.Path("w.png"), 328, y), "0000FF") << y;
+  EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kEndMs), 0) << "10 no window, 11 not exit code 0";
+}
+
+// A still frame of one dim red, border and all.
+void DimRedScene() {
+  InstallKeyboardFilter();
+  SetMode320x200();
+  SetColourZero(40, 0, 0);
+  for (;;) WaitRetrace();
+}
+
+// The window's pixels in column x from the top, as 0xRRGGBB, from a capture of it.
+std::vector<uint32_t> WindowColumn(const std::string& display, unsigned long window, const std::string& capture, int x) {
+  const std::string grab = "env DISPLAY=" + display + " import -window " + std::to_string(window) + " '" + capture + "'";
+  if (std::system(WithDeadline(grab, 60).c_str()) != 0) return {};
+  std::istringstream text(CommandOutput("convert '" + capture + "' -crop 1x100000+" + std::to_string(x) +
+                                        "+0 +repage -depth 8 txt:-"));
+  std::vector<uint32_t> column;
+  for (std::string line; std::getline(text, line);) {
+    const size_t hash = line.find('#');
+    if (line.starts_with("#") || hash == std::string::npos) continue;
+    column.push_back(static_cast<uint32_t>(std::stoul(line.substr(hash + 1, 6), nullptr, 16)));
+  }
+  return column;
+}
+
+TEST(Window, TheCrtLookDarkensEachScanLineTowardsItsEdges) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ready());
+  ScratchDir dir;
+  ChildProcess shown([&display] {
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    if (!WindowAvailable()) return 10;
+    HostOptions options;
+    options.look = PictureLook::Crt;
+    std::string error;
+    VideoStartup();
+    return RunWindowed(options, DimRedScene, &error) == 0 ? 0 : 11;
+  });
+  const unsigned long window = WaitForWindow(display.Name(), kShownTitle, kWindowShownMs);
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // At --scale 3 the 414 raster lines of a 200-line mode, each a sweep of the beam (its
+  // double scan two), fill the window's 745 rows: each row as bright as the beam's profile
+  // over the stretch of lines it covers.
+  const std::vector<uint32_t> column = WindowColumn(display.Name(), window, dir.Path("w.png"), 492);
+  ASSERT_EQ(column.size(), 745u);
+  const double red = CrtLook::Linear(40 * 255 / 63);
+  int wrong = 0;
+  int darkest = 255;
+  int brightest = 0;
+  for (int y = 0; y < 745; ++y) {
+    const double lines = 414.0 / 745;
+    const int want = CrtLook::Encoded(CrtLook::Brightness(red, CrtLook::GapShare(y * lines, (y + 1) * lines)));
+    const auto got = static_cast<int>(column[static_cast<size_t>(y)] >> 16);
+    if ((std::abs(got - want) > 2 || (column[static_cast<size_t>(y)] & 0xFFFF) != 0) && wrong++ < 5) {
+      ADD_FAILURE() << "row " << y << ": " << std::hex << column[static_cast<size_t>(y)] << ", red " << std::dec << want << " wanted";
+    }
+    darkest = std::min(darkest, got);
+    brightest = std::max(brightest, got);
+  }
+  EXPECT_GT(brightest - darkest, 20);
   EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kEndMs), 0) << "10 no window, 11 not exit code 0";
 }
 

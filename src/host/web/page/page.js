@@ -4,6 +4,8 @@
 //   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  (as the program's options)
 //   ?headless     virtual time only, as fast as the page allows
 //   ?trace[=N]    keep the frame log of the first N frames (all when no N), offered when the show ends
+//   ?inspect      the inspector's view of the VGA beside the picture (the pointer on its DAC
+//                 swatches shows their components; a click on its memory view, the planes)
 //   ?present=exact|nearest|blend  ?look=sharp|crt  (see present.js)
 "use strict";
 
@@ -26,6 +28,30 @@ const page = {
   exitCode: null,      // the program's, once the show has ended
   error: null,
   presenter: null,     // draws the show's frames, once the settings are known
+  inspector: null,     // the inspector's canvas and its view's pixels, once it has one
+
+  // The inspector's newest view, drawn at once; the picture makes room for it.
+  stageInspector(rgba, width, height) {
+    let view = this.inspector;
+    if (view === null) {
+      const element = document.createElement("canvas");
+      element.id = "inspector";
+      document.body.appendChild(element);
+      element.addEventListener("mousemove", (e) => inspectorPointer(e, 0));
+      element.addEventListener("click", (e) => inspectorPointer(e, 1));
+      view = this.inspector = { element, context: element.getContext("2d", { alpha: false }), pixels: null };
+      this.presenter.relayout();
+    }
+    if (view.element.width !== width || view.element.height !== height) {
+      view.element.width = width;
+      view.element.height = height;
+      const ratio = window.devicePixelRatio || 1;
+      view.element.style.width = width / ratio + "px";
+      view.element.style.height = height / ratio + "px";
+    }
+    view.pixels = new Uint8ClampedArray(Module.HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
+    view.context.putImageData(new ImageData(view.pixels, width, height), 0, 0);
+  },
 
   // The program's newest frame, for the presenter (see web_host.cpp).
   stage(...frame) { this.presenter.stage(...frame); },
@@ -66,6 +92,24 @@ window.unchained = {
   sceneFrame: () => Module._WebSceneFrame(),
   keyboard: () => JSON.parse(Module.UTF8ToString(Module._WebKeyboard())),
   frameLog: () => Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize()),
+  // The inspector's view and where its canvas is, or null before it has one; the colour of
+  // its pixel (x, y) as [R, G, B]; where a DAC entry's swatch lies in it.
+  inspector() {
+    const view = page.inspector;
+    if (view === null) return null;
+    const box = view.element.getBoundingClientRect();
+    return { width: view.element.width, height: view.element.height,
+             canvas: { x: box.x, y: box.y, width: box.width, height: box.height } };
+  },
+  inspectorPixel(x, y) {
+    const i = (y * page.inspector.element.width + x) * 4;
+    return Array.from(page.inspector.pixels.subarray(i, i + 3));
+  },
+  swatch(entry) {
+    const at = Module._WebInspectorSwatch(entry) >> 2;
+    const [x, y] = Module.HEAP32.subarray(at, at + 2);
+    return { x, y };
+  },
   // The picture on screen: its raster (RGBA), where its active area lies, where the canvas is.
   picture() {
     const p = page.presenter?.picture() ?? null;
@@ -87,8 +131,8 @@ function showArguments() {
   for (const [name, value] of settings) {
     if (optionNames.includes(name)) {
       args.push("--" + name, value);
-    } else if (name === "headless") {
-      args.push("--headless");
+    } else if (name === "headless" || name === "inspect") {
+      args.push("--" + name);
     } else if (name === "present" || name === "look") {
       continue;
     } else if (name !== "trace") {
@@ -107,7 +151,7 @@ function load() {
   let args;
   try {
     args = showArguments();
-    page.presenter = new Presenter(canvas, PresentSettings(settings), page);
+    page.presenter = new Presenter(canvas, PresentSettings(settings), page, () => page.inspector?.element.width ?? 0);
   } catch (e) {
     page.fail(e.message);
     return;
@@ -126,6 +170,15 @@ function start() {
   document.body.classList.add("playing");
   page.presenter.start();
   startShow();
+}
+
+// The pointer over the inspector's canvas, in its view's pixels.
+function inspectorPointer(event, click) {
+  const element = page.inspector.element;
+  const box = element.getBoundingClientRect();
+  const x = Math.floor((event.clientX - box.x) * element.width / box.width);
+  const y = Math.floor((event.clientY - box.y) * element.height / box.height);
+  Module._WebInspectorPointer(x, y, click);
 }
 
 function toggleFullscreen() {

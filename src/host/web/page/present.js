@@ -120,10 +120,11 @@ class RefreshClock {
   }
 }
 
-// Where the picture goes on the page: the canvas's place and size for the raster and the window.
-function FitCanvas(canvas, p) {
+// Where the picture goes on the page: the canvas's place and size for the raster and the window,
+// less beside device pixels on the right.
+function FitCanvas(canvas, p, beside) {
   const ratio = window.devicePixelRatio || 1;
-  const outWidth = Math.round(window.innerWidth * ratio);
+  const outWidth = Math.max(1, Math.round(window.innerWidth * ratio) - beside);
   const outHeight = Math.round(window.innerHeight * ratio);
   const at = Module._WebFitPicture(p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight) >> 2;
   const [x, y, w, h] = Module.HEAP32.subarray(at, at + 4);
@@ -137,8 +138,9 @@ function FitCanvas(canvas, p) {
 // The 2D canvas: the raster enlarged by whole multiples without smoothing, as far as it fits,
 // and the browser's smooth scaling does the rest; the CRT look multiplies a scanline pattern in.
 class CanvasPainter {
-  constructor(canvas, crt) {
+  constructor(canvas, crt, beside) {
     this.canvas = canvas;
+    this.beside = beside;
     this.crt = crt;
     this.context = canvas.getContext("2d", { alpha: false });
     this.source = document.createElement("canvas");
@@ -148,7 +150,7 @@ class CanvasPainter {
   }
 
   layout(p) {
-    const fit = FitCanvas(this.canvas, p);
+    const fit = FitCanvas(this.canvas, p, this.beside());
     if (fit.key === this.layoutKey) return false;
     this.layoutKey = fit.key;
     this.source.width = p.width;
@@ -257,11 +259,11 @@ void main() {
 
 // WebGL: the CRT look on the GPU at the output's own size, the frames mixed in the shader.
 class GlPainter {
-  static Create(canvas) {
+  static Create(canvas, beside) {
     if (!GlPainter.OnTheGpu()) return null;
     const gl = canvas.getContext("webgl", { alpha: false, antialias: false, depth: false });
     if (gl === null) return null;
-    const painter = new GlPainter(canvas, gl);
+    const painter = new GlPainter(canvas, gl, beside);
     return painter.program === null ? null : painter;
   }
 
@@ -276,9 +278,10 @@ class GlPainter {
     return !/swiftshader|llvmpipe|softpipe|software/i.test(renderer);
   }
 
-  constructor(canvas, gl) {
+  constructor(canvas, gl, beside) {
     this.canvas = canvas;
     this.gl = gl;
+    this.beside = beside;
     this.layoutKey = "";
     this.textures = new Map();  // picture id to its texture
     this.program = this.link();
@@ -311,7 +314,7 @@ class GlPainter {
   }
 
   layout(p) {
-    const fit = FitCanvas(this.canvas, p);
+    const fit = FitCanvas(this.canvas, p, this.beside());
     if (fit.key === this.layoutKey) return;
     this.layoutKey = fit.key;
     const rowsPerLine = RowsPerLine(p.height, fit.height);
@@ -364,13 +367,14 @@ class GlPainter {
 }
 
 // The page's presenter: the program stages each frame, the presenter shows what each refresh
-// should. counts: the page's state that counts pictures drawn (drawn, firstFrameMs, startMs).
+// should. counts: the page's state that counts pictures drawn (drawn, firstFrameMs, startMs);
+// beside(): the device pixels on the page's right that the picture leaves to others.
 class Presenter {
-  constructor(canvas, settings, counts) {
+  constructor(canvas, settings, counts, beside) {
     this.how = settings.how;
     this.counts = counts;
-    this.gl = settings.look === "crt" ? GlPainter.Create(canvas) : null;
-    this.painter = this.gl ?? new CanvasPainter(canvas, settings.look === "crt");
+    this.gl = settings.look === "crt" ? GlPainter.Create(canvas, beside) : null;
+    this.painter = this.gl ?? new CanvasPainter(canvas, settings.look === "crt", beside);
     this.look = settings.look;
     this.frames = [];         // {number, atMs, asap, picture}, ascending; the first on screen since the last refresh
     this.nextId = 0;

@@ -1,0 +1,73 @@
+#include "host/window/timeline_link.h"
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+void TimelineMessage::SetText(const std::string& t) {
+  length = static_cast<uint32_t>(std::min(t.size(), sizeof text));
+  std::memcpy(text, t.data(), length);
+}
+
+bool SendMessage(int fd, const TimelineMessage& message, int passFd) {
+  const size_t size = offsetof(TimelineMessage, text) + message.length;
+  iovec data{const_cast<TimelineMessage*>(&message), size};
+  msghdr header{};
+  header.msg_iov = &data;
+  header.msg_iovlen = 1;
+  char control[CMSG_SPACE(sizeof(int))] = {};
+  if (passFd >= 0) {
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    cmsghdr* slot = CMSG_FIRSTHDR(&header);
+    slot->cmsg_level = SOL_SOCKET;
+    slot->cmsg_type = SCM_RIGHTS;
+    slot->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(slot), &passFd, sizeof passFd);
+  }
+  ssize_t sent;
+  do sent = sendmsg(fd, &header, MSG_NOSIGNAL);
+  while (sent < 0 && errno == EINTR);
+  return sent == static_cast<ssize_t>(size);
+}
+
+bool ReceiveMessage(int fd, TimelineMessage* message, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  int ready;
+  do ready = poll(&p, 1, timeoutMs);
+  while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return false;
+  iovec data{message, sizeof *message};
+  msghdr header{};
+  header.msg_iov = &data;
+  header.msg_iovlen = 1;
+  char control[CMSG_SPACE(sizeof(int))] = {};
+  header.msg_control = control;
+  header.msg_controllen = sizeof control;
+  ssize_t got;
+  do got = recvmsg(fd, &header, MSG_CMSG_CLOEXEC);
+  while (got < 0 && errno == EINTR);
+  if (got < static_cast<ssize_t>(offsetof(TimelineMessage, text))) return false;
+  message->passedFd = -1;
+  const cmsghdr* slot = CMSG_FIRSTHDR(&header);
+  if (slot != nullptr && slot->cmsg_type == SCM_RIGHTS) std::memcpy(&message->passedFd, CMSG_DATA(slot), sizeof(int));
+  message->length = static_cast<uint32_t>(got - static_cast<ssize_t>(offsetof(TimelineMessage, text)));
+  return true;
+}
+
+TimelineShared* TimelineShared::Create() {
+  void* memory = mmap(nullptr, sizeof(TimelineShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  auto* shared = new (memory) TimelineShared{};
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+  pthread_mutex_init(&shared->mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+  return shared;
+}

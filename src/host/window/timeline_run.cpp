@@ -1,0 +1,501 @@
+#include "host/window/timeline_run.h"
+
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+#include "host/headless/terminal_page.h"
+#include "host/window/screenshot_file.h"
+#include "host/window/timeline_overlay.h"
+#include "host/window/window_painter.h"
+#include "host/window/x11_canvas.h"
+#include "video/video_modes.h"
+
+namespace {
+
+// The wall clock's start is put this far ahead, so that a player's first frames are not late.
+constexpr uint64_t kLeadNs = 4'000'000;
+constexpr uint64_t kStallNs = 250'000'000;  // further behind than this, the show resumes in real time
+constexpr uint64_t kIdleStepNs = 10'000'000;
+constexpr int kShownWaitMs = 100;
+// While running up to its first frame, a player looks at its socket this often (in frames).
+constexpr uint64_t kCancelCheckFrames = 256;
+
+uint64_t WallNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void SleepUntil(uint64_t wallNs) {
+  const timespec ts{static_cast<time_t>(wallNs / 1'000'000'000u), static_cast<long>(wallNs % 1'000'000'000u)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+HostOptions WithoutOutputs(HostOptions options) {
+  options.tracePath.clear();
+  options.videoPath.clear();
+  options.shots.clear();
+  return options;
+}
+
+// Where watching starts: --at, or --from's scene.
+std::optional<When> StartMoment(const HostOptions& options) {
+  if (options.at) return options.at;
+  if (options.fromScene.empty() || options.fromScene == "shell") return std::nullopt;
+  When when;
+  when.kind = When::Kind::SceneTime;
+  when.scene = options.fromScene;
+  return when;
+}
+
+// The whole show on virtual time, without pixels: its frames' times, its scenes, and the
+// frame where watching starts (the frame a shot at that moment would take).
+class SurveyHost : public HeadlessHost {
+ public:
+  SurveyHost(const HostOptions& hostOptions, int socket)
+      : HeadlessHost(WithoutOutputs(hostOptions)), fd(socket), start({}, StartShots(hostOptions)) {}
+
+  void OnFrame(const Frame& frame) override {
+    HeadlessHost::OnFrame(frame);
+    times.push_back(frame.timeNs);
+    if (times.size() * sizeof(uint64_t) == sizeof TimelineMessage::text) SendTimes();
+    if (!start.ShotsOf(frame.number, frame.timeNs).empty()) Send(TimelineMessage::AtFrame, frame.number);
+    start.FrameShown(frame.number, MachineNowNs());
+    frames = frame.number + 1;
+  }
+  void OnScene(std::string_view name) override {
+    HeadlessHost::OnScene(name);
+    start.SceneStarted(name, MachineNowNs());
+    if (name != "shell") Send(TimelineMessage::SceneStart, frames, std::string(name));
+  }
+  void OnSceneFrame(uint32_t iteration) override {
+    HeadlessHost::OnSceneFrame(iteration);
+    start.SceneIteration(MachineScene(), iteration, MachineNowNs());
+  }
+  void OnStandardOutput(std::string_view) override {}
+  void End() {
+    SendTimes();
+    Send(TimelineMessage::SurveyEnd, frames);
+  }
+
+ private:
+  static std::vector<ShotRequest> StartShots(const HostOptions& options) {
+    const std::optional<When> when = StartMoment(options);
+    ShotRequest shot;
+    shot.when.kind = When::Kind::Frame;  // frame 0
+    if (when && when->kind != When::Kind::BeforeStart) shot.when = *when;
+    return {shot};
+  }
+  void SendTimes() {
+    if (times.empty()) return;
+    TimelineMessage m;
+    m.kind = TimelineMessage::FrameTimes;
+    m.a = timesFrom;
+    m.length = static_cast<uint32_t>(times.size() * sizeof(uint64_t));
+    std::memcpy(m.text, times.data(), m.length);
+    if (!SendMessage(fd, m)) MachineRequestStop(0);  // the window let go: a show without end stops here
+    timesFrom += times.size();
+    times.clear();
+  }
+  void Send(TimelineMessage::Kind kind, uint64_t a, const std::string& text = "") {
+    TimelineMessage m;
+    m.kind = kind;
+    m.a = a;
+    m.SetText(text);
+    SendMessage(fd, m);
+  }
+
+  int fd;
+  Schedule start;
+  std::vector<uint64_t> times;
+  uint64_t timesFrom = 0;
+  uint64_t frames = 0;
+};
+
+// Runs up to its first frame on virtual time, then plays on the window in real time: paced,
+// paused, stepped and typed on as the window's process says.
+class PlayerHost : public HeadlessHost {
+ public:
+  PlayerHost(const HostOptions& hostOptions, const RunRequest& request, int socket, TimelineShared& timeline)
+      : HeadlessHost(hostOptions), fd(socket), shared(timeline), painter(hostOptions.nearestFilter, hostOptions.aspect, hostOptions.look),
+        shotScale(hostOptions.shotScale),
+        firstFrame(request.firstFrame), paused(request.paused), snapshotEvery(request.snapshotEvery),
+        display(request.display), window(request.window) {}
+
+  bool WantsPixels() const override { return true; }
+  bool WantsColours() const override { return true; }
+  // Landed, every frame keeps its image, for F12 on a frame held.
+  bool WantsImage(const Frame& frame) const override {
+    return landed || programEnded || frame.number >= firstFrame || SnapshotAt(frame.number) ||
+           HeadlessHost::WantsImage(frame);
+  }
+  void ProgramEnded() { programEnded = true; }
+  bool Abandoned() const { return abandoned; }
+  bool Closed() const { return closed; }
+  bool Dismissed() const { return dismissed; }
+  bool MakesSnapshots() const { return snapshotEvery != 0; }
+  // The program's output is the players' to print, but for what a run let go of says on its way out.
+  void OnStandardOutput(std::string_view text) override {
+    if (!MakesSnapshots() && !abandoned) HeadlessHost::OnStandardOutput(text);
+  }
+
+  void OnFrame(const Frame& frame) override {
+    if (abandoned || closed) return;
+    if (SnapshotAt(frame.number)) Snapshot(frame.number);
+    if (!programEnded && frame.number < firstFrame) {
+      HeadlessHost::OnFrame(frame);
+      if (frame.number % kCancelCheckFrames == 0) TakeMessages(0);
+      return;
+    }
+    TakeMessages(0);
+    TypeKeys(frame.number);
+    if (!programEnded) HeadlessHost::OnFrame(frame);
+    if (!landed) {
+      landed = true;
+      if (!Land(frame)) return;
+    } else if (!paused) {
+      Pace(frame.timeNs);
+    }
+    if (screenshotWanted && frame.image != nullptr) {
+      SaveScreenshot(frame.image, frame.imageWidth, frame.imageHeight, frame.dac, shotScale);
+      screenshotWanted = false;
+    }
+    Draw(frame);
+    Publish(frame);
+    while (paused && !stepping && !abandoned && !closed && !dismissed) {
+      TimelineMessage m;
+      if (!ReceiveMessage(fd, &m, -1)) {
+        Abandon();
+        break;
+      }
+      Handle(m, &frame);
+    }
+    stepping = false;
+  }
+
+  void Report(TimelineMessage::Kind kind, uint64_t a, const std::string& text = "") {
+    TimelineMessage m;
+    m.kind = kind;
+    m.a = a;
+    m.SetText(text);
+    if (!SendMessage(fd, m)) Abandon();
+  }
+
+ private:
+  bool SnapshotAt(uint64_t frame) const { return snapshotEvery != 0 && frame > 0 && frame % snapshotEvery == 0; }
+
+  // Forks a snapshot, held here, before this frame's keys, until the window lets go of it:
+  // each Become it is sent forks a player that goes on from here.
+  void Snapshot(uint64_t frame) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) return;
+    const pid_t held = fork();
+    if (held != 0) {
+      close(ends[1]);
+      TimelineMessage m;
+      m.kind = TimelineMessage::Snapshot;
+      m.a = frame;
+      if (held < 0 || !SendMessage(fd, m, ends[0])) Abandon();
+      close(ends[0]);
+      return;
+    }
+    close(fd);
+    close(ends[0]);
+    fd = ends[1];
+    for (;;) {
+      TimelineMessage m;
+      if (!ReceiveMessage(fd, &m, -1)) _exit(0);  // nothing of its own to keep: a snapshot has no outputs
+      if (m.kind != TimelineMessage::Become) continue;
+      int player[2];
+      if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, player) != 0) _exit(0);
+      if (fork() == 0) {
+        close(fd);
+        close(player[0]);
+        BecomePlayer(player[1], m);
+        return;
+      }
+      close(player[1]);
+      TimelineMessage answer;
+      answer.kind = TimelineMessage::Snapshot;
+      answer.a = m.a;
+      SendMessage(fd, answer, player[0]);
+      close(player[0]);
+    }
+  }
+
+  void BecomePlayer(int socket, const TimelineMessage& become) {
+    fd = socket;
+    snapshotEvery = 0;
+    firstFrame = become.a;
+    std::istringstream in(become.Text());
+    int held = 0;
+    in >> held >> window >> display;
+    paused = held != 0;
+  }
+
+  // The first frame: drawn, then shown only when the window says so (the run before it
+  // still shows its own until then).
+  bool Land(const Frame& frame) {
+    canvas = X11Canvas::OpenOn(display.c_str(), window);
+    Report(TimelineMessage::Ready, frame.number);
+    for (;;) {
+      TimelineMessage m;
+      if (!ReceiveMessage(fd, &m, -1)) {
+        Abandon();
+        return false;
+      }
+      if (m.kind == TimelineMessage::Go) {
+        paused = m.a != 0;
+        shared.paused = paused;
+        everything = true;
+        based = false;
+        return true;
+      }
+      Handle(m, nullptr);
+    }
+  }
+
+  void TakeMessages(int timeoutMs) {
+    TimelineMessage m;
+    while (!abandoned && ReceiveMessageOrGone(&m, timeoutMs)) Handle(m, nullptr);
+  }
+
+  bool ReceiveMessageOrGone(TimelineMessage* m, int timeoutMs) {
+    if (ReceiveMessage(fd, m, timeoutMs)) return true;
+    char probe;
+    // Readable but nothing to read: the window's process let go of this run.
+    if (recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) Abandon();
+    return false;
+  }
+
+  // held: the frame on the window while paused, to draw again.
+  void Handle(const TimelineMessage& m, const Frame* held) {
+    switch (m.kind) {
+      case TimelineMessage::Pause:
+        paused = true;
+        shared.paused = true;
+        for (const std::string& name : keys) Report(TimelineMessage::KeyDropped, 0, name);
+        keys.clear();
+        break;
+      case TimelineMessage::Resume:
+        paused = false;
+        shared.paused = false;
+        based = false;
+        break;
+      case TimelineMessage::Step:
+        stepping = true;
+        break;
+      case TimelineMessage::Key:
+        keys.push_back(m.Text());
+        break;
+      case TimelineMessage::Refit:
+        refit = true;
+        if (held != nullptr) Draw(*held);
+        break;
+      case TimelineMessage::Redraw:
+        if (held != nullptr) Draw(*held);
+        break;
+      case TimelineMessage::Close:
+        closed = true;
+        MachineRequestStop(0);
+        break;
+      case TimelineMessage::Dismiss:
+        dismissed = true;
+        break;
+      case TimelineMessage::Screenshot:
+        if (held != nullptr && held->image != nullptr) {
+          SaveScreenshot(held->image, held->imageWidth, held->imageHeight, held->dac, shotScale);
+        } else {
+          screenshotWanted = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Abandon() {
+    if (abandoned) return;
+    abandoned = true;
+    MachineRequestStop(0);
+  }
+
+  // Keys typed in the window go to the keyboard at this frame, as KEY@fN in a script would.
+  void TypeKeys(uint64_t frame) {
+    for (const std::string& name : keys) {
+      const std::string entry = name + "@f" + std::to_string(frame);
+      std::string error;
+      std::optional<std::vector<KeyScriptEntry>> parsed = ParseKeyScript(entry, &error);
+      if (!parsed || programEnded) continue;
+      AddKey(std::move(parsed->front()));
+      Report(TimelineMessage::KeyTyped, frame, entry);
+    }
+    keys.clear();
+  }
+
+  void Pace(uint64_t virtualNs) {
+    const uint64_t now = WallNs();
+    if (!based || now > wallBase + (virtualNs - virtualBase) + kStallNs) {
+      based = true;
+      wallBase = now;
+      virtualBase = virtualNs;
+    }
+    SleepUntil(wallBase + kLeadNs + (virtualNs - virtualBase));
+  }
+
+  TimelineView View(const Frame& frame) {
+    TimelineView view;
+    pthread_mutex_lock(&shared.mutex);
+    for (int i = 0; i < shared.sceneCount; ++i) view.scenes.push_back({shared.scenes[i].firstFrame, shared.scenes[i].name});
+    view.frameCount = shared.frameCount;
+    pthread_mutex_unlock(&shared.mutex);
+    view.frame = frame.number;
+    view.timeNs = frame.timeNs;
+    view.paused = paused;
+    return view;
+  }
+
+  void Draw(const Frame& frame) {
+    if (canvas == nullptr) return;
+    const bool bar = shared.barShown;
+    const bool help = shared.helpShown;
+    if (refit || surface.pixels == nullptr) {
+      canvas->WaitShown(kShownWaitMs);
+      surface = canvas->Fit();
+      refit = false;
+      everything = true;
+    }
+    const std::string_view scene = MachineScene();
+    if (scene != shownScene) {
+      shownScene = std::string(scene);
+      Report(TimelineMessage::Scene, frame.number, shownScene);
+    }
+    if (surface.pixels == nullptr) return;
+    const bool overlay = bar || help;
+    if (frame.unchanged && !everything && !overlay && !overlaid) return;
+    canvas->WaitShown(kShownWaitMs);
+    PictureRect area = painter.Paint(frame, surface, everything || overlaid);
+    if (everything || overlaid) area = PictureRect{0, 0, surface.width, surface.height};
+    if (bar) area = Union(area, DrawTimelineBar(surface, View(frame)));
+    if (help) area = Union(area, DrawHotkeyHelp(surface));
+    everything = false;
+    overlaid = overlay;
+    canvas->Show(area);
+  }
+
+  static PictureRect Union(const PictureRect& a, const PictureRect& b) {
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
+    const int x = std::min(a.x, b.x);
+    const int y = std::min(a.y, b.y);
+    return PictureRect{x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+  }
+
+  void Publish(const Frame& frame) {
+    shared.frame = frame.number;
+    shared.timeNs = frame.timeNs;
+    if (paused) Report(TimelineMessage::Scene, frame.number, shownScene);  // the window's title names the frame held
+  }
+
+  int fd;
+  TimelineShared& shared;
+  std::unique_ptr<X11Canvas> canvas;  // opened on landing: a snapshot must not share a display connection
+  WindowPainter painter;
+  int shotScale;  // F12's pictures enlarged, as --shot-scale enlarges the shots
+  Canvas surface;
+  uint64_t firstFrame;
+  bool paused;
+  uint64_t snapshotEvery;
+  std::string display;
+  unsigned long window;
+  bool stepping = false;
+  bool screenshotWanted = false;
+  bool landed = false;
+  bool programEnded = false;
+  bool abandoned = false;
+  bool closed = false;
+  bool dismissed = false;
+  bool refit = true;
+  bool everything = true;
+  bool overlaid = false;  // the last frame drawn had the bar or the help over it
+  bool based = false;
+  uint64_t wallBase = 0;
+  uint64_t virtualBase = 0;
+  std::vector<std::string> keys;
+  std::string shownScene;
+};
+
+MachineConfig ConfigFor(const HostOptions& options, MachineHost* host) {
+  MachineConfig config;
+  if (options.machine != nullptr) config.profile = options.machine;
+  if (options.timeOfDayGiven) config.startTimeOfDayCs = options.timeOfDayCs;
+  config.commandTail = options.commandTail.empty() ? "" : " " + options.commandTail;
+  config.host = host;
+  config.shortcuts = !options.noShortcuts;
+  return config;
+}
+
+int Survey(const HostOptions& options, void (*program)(), int fd) {
+  SurveyHost host(options, fd);
+  RunProgram(ConfigFor(options, &host), program);
+  host.End();
+  return 0;
+}
+
+// On a terminal, the show's closing page is left there too, as DOS would leave it.
+void PrintClosingPage(int exitCode) {
+  const TextScreen screen = MachineTextScreen();
+  if (exitCode != 0 || !screen.textMode || !screen.modeWasSet || !isatty(STDOUT_FILENO)) return;
+  const ConsoleState console = MachineConsoleState();
+  std::fflush(stdout);
+  PrintTerminalPage(TerminalPage(screen, console.cursorRow, console.cursorColumn), STDOUT_FILENO);
+}
+
+int Play(const HostOptions& options, void (*program)(), const RunRequest& request, int fd, TimelineShared& shared) {
+  PlayerHost host(options, request, fd, shared);
+  std::string error;
+  if (!host.Open(&error)) {
+    host.Report(TimelineMessage::Finished, 2, error);
+    return 2;
+  }
+  VideoStartup();
+  int exitCode = RunProgram(ConfigFor(options, &host), program);
+  if (host.Abandoned() || host.MakesSnapshots()) return 0;  // what it made is discarded with the host
+  host.ProgramEnded();
+  // The outputs are whole when the show ends, whatever ends its page: a stop signal there keeps
+  // them. A run that a seek lets go of later has written them all the same.
+  if (!host.Finish(exitCode, &error)) {
+    host.Report(TimelineMessage::Finished, 2, error);
+    return 2;
+  }
+  host.Report(TimelineMessage::Ended, static_cast<uint64_t>(exitCode));
+  while (!host.Dismissed() && !host.Closed() && !host.Abandoned()) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
+  if (host.Abandoned()) return 0;
+  PrintClosingPage(exitCode);
+  host.Report(TimelineMessage::Finished, static_cast<uint64_t>(exitCode));
+  return exitCode;
+}
+
+}  // namespace
+
+int RunTimelineFork(const HostOptions& base, void (*program)(), const RunRequest& request, int fd,
+                    TimelineShared* shared) {
+  HostOptions options = base;
+  if (!request.keys.empty()) {
+    std::string error;
+    std::optional<std::vector<KeyScriptEntry>> typed = ParseKeyScript(request.keys, &error);
+    if (typed) options.keys.insert(options.keys.end(), typed->begin(), typed->end());
+  }
+  if (request.survey) return Survey(options, program, fd);
+  return Play(options, program, request, fd, *shared);
+}
