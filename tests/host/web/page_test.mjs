@@ -326,7 +326,7 @@ function CommandLineSays(args) {
 async function CheckBadSettings(browser, address) {
   const cases = [["?from=nosuch", CommandLineSays(["--from", "nosuch"])],
                  ["?present=fast", 'unchained: bad present "fast": expected exact, nearest or blend'],
-                 ["?look=blur", 'unchained: bad look "blur": expected sharp or crt']];
+                 ["?look=blur", CommandLineSays(["--look", "blur"])]];
   for (const [query, said] of cases) {
     const { page, errors } = await LoadPage(browser, address, query);
     await WaitFor(page, "the message", 20000, () => document.getElementById("overlay").className === "error");

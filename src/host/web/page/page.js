@@ -1,12 +1,13 @@
 // The page around the show: the click or tap that starts it, the canvas it is drawn on, the
 // keys it is given (with an Esc button on touch screens), fullscreen, and the frame log on
 // offer. Settings come from the address:
-//   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  (as the program's options)
+//   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  ?look=sharp|crt
+//                 (as the program's options; the look is the page's, see present.js)
 //   ?headless     virtual time only, as fast as the page allows
 //   ?trace[=N]    keep the frame log of the first N frames (all when no N), offered when the show ends
 //   ?inspect      the inspector's view of the VGA beside the picture (the pointer on its DAC
 //                 swatches shows their components; a click on its memory view, the planes)
-//   ?present=exact|nearest|blend  ?look=sharp|crt  (see present.js)
+//   ?present=exact|nearest|blend  how the frames meet the screen's refresh (see present.js)
 "use strict";
 
 const canvas = document.getElementById("screen");
@@ -14,7 +15,7 @@ const overlay = document.getElementById("overlay");
 const logLink = document.getElementById("log");
 const escButton = document.getElementById("esc");
 const settings = new URLSearchParams(location.search);
-const optionNames = ["keys", "machine", "time-of-day", "from", "aspect"];
+const optionNames = ["keys", "machine", "time-of-day", "from", "aspect", "look"];
 
 // The page's keys whose press went to the PC and whose release has not.
 const heldKeys = new Set();
@@ -133,7 +134,7 @@ function showArguments() {
       args.push("--" + name, value);
     } else if (name === "headless" || name === "inspect") {
       args.push("--" + name);
-    } else if (name === "present" || name === "look") {
+    } else if (name === "present") {
       continue;
     } else if (name !== "trace") {
       throw new Error("unknown setting \"" + name + "\"");

@@ -13,21 +13,16 @@
 "use strict";
 
 const kPresentations = ["exact", "nearest", "blend"];
-const kLooks = ["sharp", "crt"];
 const kKeptFrames = 8;         // more than a refresh interval covers at any rate the show runs
 const kRefreshSamples = 31;    // animation frame intervals the measured refresh is the median of
 const kPresentedLog = 4000;    // refreshes whose frames and weights are kept for whoever asks
 
-// The presentation and the look the address asks for; throws the one line for a bad value.
+// The presentation and the look the address asks for; throws the one line for a bad ?present.
+// ?look is the program's --look, whose parser refuses a bad one.
 function PresentSettings(settings) {
-  const pick = (name, values, fallback) => {
-    const value = settings.get(name) ?? fallback;
-    if (!values.includes(value)) {
-      throw new Error(`bad ${name} "${value}": expected ${values.slice(0, -1).join(", ")} or ${values.at(-1)}`);
-    }
-    return value;
-  };
-  return { how: pick("present", kPresentations, "blend"), look: pick("look", kLooks, "sharp") };
+  const how = settings.get("present") ?? "blend";
+  if (!kPresentations.includes(how)) throw new Error(`bad present "${how}": expected exact, nearest or blend`);
+  return { how, look: settings.get("look") === "crt" ? "crt" : "sharp" };
 }
 
 // sRGB's 8-bit values to linear light in whole steps, for mixing in integers, and back,
