@@ -17,11 +17,13 @@ namespace {
 constexpr double kStallMs = 250;  // further behind than this (a hidden tab), the show resumes in real time
 constexpr double kSliceMs = 12;   // running fast, the page gets its turn this often
 
-// The newest picture, for the page to draw at its next animation frame; rows first to last
-// (exclusive) differ from the picture staged before.
+// The show's newest frame, for the page to present: frame number goes on screen at atMs on the
+// page's clock (negative: at once); rows first to last (exclusive) of its picture differ from
+// the frame staged before, none when it looks the same.
 EM_JS(void, PageStagePicture, (const uint32_t* rgba, int width, int height, int activeX, int activeY, int activeWidth,
-                               int activeHeight, int first, int last),
-      { Module.unchainedPage.stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last); });
+                               int activeHeight, int first, int last, double number, double atMs), {
+  Module.unchainedPage.stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last, number, atMs);
+});
 
 // The inspector's view, for the page to draw beside the picture.
 EM_JS(void, PageStageInspector, (const uint32_t* rgba, int width, int height),
@@ -30,8 +32,9 @@ EM_JS(void, PageStageInspector, (const uint32_t* rgba, int width, int height),
 // A new frame's state for the inspector at most this often.
 constexpr double kInspectEveryMs = 300;
 
-// Suspends the program until the page's next animation frame, which pauses with the tab.
-EM_ASYNC_JS(void, PageWaitForAnimationFrame, (), { await new Promise(resolve => requestAnimationFrame(resolve)); });
+// Suspends the program until the page's next refresh, which pauses with the tab; the page
+// presents that refresh once the program waits again, with every frame due by then staged.
+EM_ASYNC_JS(void, PageWaitForAnimationFrame, (), { await Module.unchainedPage.nextRefresh(); });
 
 // Suspends the program for one turn of the page's event loop.
 EM_ASYNC_JS(void, PageYield, (), {
@@ -77,7 +80,7 @@ void WebHost::OnFrame(const Frame& frame) {
     }
     schedule.FrameShown(frame.number, MachineNowNs());
   }
-  if (!seeking && (!frame.unchanged || !staged)) StagePicture(frame);
+  if (!seeking) StagePicture(frame, MomentMs(frame.timeNs));
   if (inspecting && !seeking && emscripten_get_now() >= inspectedMs + kInspectEveryMs) {
     inspectedMs = emscripten_get_now();
     inspected = TakeInspectorSnapshot(frame);
@@ -100,7 +103,12 @@ void WebHost::ProgramEnded(int exitCode) {
   seeking = false;
 }
 
-void WebHost::StagePicture(const Frame& frame) {
+void WebHost::StagePicture(const Frame& frame, double atMs) {
+  if (frame.unchanged && staged) {
+    PageStagePicture(rgba.data(), stagedWidth, stagedHeight, stagedActive[0], stagedActive[1], stagedActive[2],
+                     stagedActive[3], 0, 0, static_cast<double>(frame.number), atMs);
+    return;
+  }
   const size_t pixels = static_cast<size_t>(frame.rasterWidth) * frame.rasterHeight;
   const bool sameSize = staged && rgba.size() == pixels && stagedWidth == frame.rasterWidth;
   rgba.resize(pixels);
@@ -123,9 +131,21 @@ void WebHost::StagePicture(const Frame& frame) {
   }
   staged = true;
   stagedWidth = frame.rasterWidth;
-  if (first >= last) return;
+  stagedHeight = frame.rasterHeight;
+  stagedActive = {frame.activeX, frame.activeY, frame.activeWidth, frame.activeHeight};
   PageStagePicture(rgba.data(), frame.rasterWidth, frame.rasterHeight, frame.activeX, frame.activeY, frame.activeWidth,
-                   frame.activeHeight, first, last);
+                   frame.activeHeight, std::min(first, last), last, static_cast<double>(frame.number), atMs);
+}
+
+double WebHost::MomentMs(uint64_t virtualNs) {
+  if (fast || seeking) return -1;
+  const double now = emscripten_get_now();
+  if (!based || now > pageBaseMs + VirtualMs(virtualNs - virtualBaseNs) + kStallMs) {
+    based = true;
+    pageBaseMs = now;
+    virtualBaseNs = virtualNs;
+  }
+  return pageBaseMs + VirtualMs(virtualNs - virtualBaseNs);
 }
 
 void WebHost::StageInspector() {
@@ -158,17 +178,8 @@ void WebHost::Pace(uint64_t virtualNs) {
     based = false;
     return;
   }
-  for (;;) {
-    const double now = emscripten_get_now();
-    if (!based || now > pageBaseMs + VirtualMs(virtualNs - virtualBaseNs) + kStallMs) {
-      based = true;
-      pageBaseMs = now;
-      virtualBaseNs = virtualNs;
-    }
-    // The frame is drawn at the first animation frame after its moment.
-    if (pageBaseMs + VirtualMs(virtualNs - virtualBaseNs) <= now) return;
-    PageWaitForAnimationFrame();
-  }
+  // The show runs on as soon as the frame's moment has come.
+  while (MomentMs(virtualNs) > emscripten_get_now()) PageWaitForAnimationFrame();
 }
 
 void WebHost::TakeKeys() {

@@ -2,6 +2,7 @@
 // page's clock, keys come from the page; the frame log is kept in memory for the page to offer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,7 +44,10 @@ class WebHost : public MachineHost {
     ScanCode key;
     bool release = false;
   };
-  void StagePicture(const Frame& frame);
+  void StagePicture(const Frame& frame, double atMs);
+  // When the frame at virtualNs goes on screen on the page's clock; the clock starts again
+  // from now when the page fell too far behind.
+  double MomentMs(uint64_t virtualNs);
   void StageInspector();
   void Pace(uint64_t virtualNs);
   void TakeKeys();
@@ -64,6 +68,8 @@ class WebHost : public MachineHost {
   std::vector<uint32_t> rgba;  // the staged picture as the canvas takes it
   bool staged = false;
   int stagedWidth = 0;
+  int stagedHeight = 0;
+  std::array<int, 4> stagedActive{};  // the staged picture's active area: x, y, width, height
   std::vector<HostKey> keys;
   // ?inspect: the inspector's view beside the picture, of a frame a few times a second.
   bool inspecting;

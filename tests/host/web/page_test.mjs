@@ -43,10 +43,12 @@ function LastSceneFrame(entries, scene) {
 
 const Overlay = () => document.getElementById("overlay").textContent;
 
-// The page loaded in a context of its own, with its errors collected; touch: as on a phone.
-async function LoadPage(browser, address, query, touch = false) {
+// The page loaded in a context of its own, with its errors collected; touch: as on a phone;
+// before: a script to run before the page's own.
+async function LoadPage(browser, address, query, touch = false, before = null) {
   const context = await browser.newContext({ viewport: { width: 960, height: 720 }, hasTouch: touch });
   const page = await context.newPage();
+  if (before !== null) await page.addInitScript(before);
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
@@ -55,8 +57,8 @@ async function LoadPage(browser, address, query, touch = false) {
   return { page, errors };
 }
 
-async function OpenPage(browser, address, query, touch = false) {
-  const { page, errors } = await LoadPage(browser, address, query, touch);
+async function OpenPage(browser, address, query, touch = false, before = null) {
+  const { page, errors } = await LoadPage(browser, address, query, touch, before);
   const offer = touch ? "tap to start" : "click to start";
   await WaitFor(page, `the ${offer} overlay`, 20000, (text) => document.getElementById("overlay").textContent === text, offer);
   await (touch ? page.tap("#overlay") : page.click("#overlay"));
@@ -77,12 +79,13 @@ function EscInEveryScene(plain) {
 }
 
 // The web log of the same keys equals the headless program's: the whole show, or its first
-// frames when it is longer.
+// frames when it is longer; and so does the page's in real time, blending at each refresh.
 async function CheckLog(browser, address, plain) {
-  const kFrames = 3000;
   const keys = EscInEveryScene(Parse(plain));
-  for (const [script, expected] of [["", plain], [keys, HeadlessLog("keys.jsonl", ["--keys", keys])]]) {
-    const query = `?headless&trace=${kFrames}` + (script === "" ? "" : `&keys=${encodeURIComponent(script)}`);
+  const runs = [["?headless", "", plain, 3000], ["?headless", keys, HeadlessLog("keys.jsonl", ["--keys", keys]), 3000],
+                ["?present=blend&look=crt", "", plain, 300]];
+  for (const [how, script, expected, kFrames] of runs) {
+    const query = `${how}&trace=${kFrames}` + (script === "" ? "" : `&keys=${encodeURIComponent(script)}`);
     const { page, errors } = await OpenPage(browser, address, query);
     await WaitFor(page, "the frame log", 120000, (n) => window.unchained.exitCode !== null || window.unchained.frames() >= n, kFrames);
     const actual = (await page.evaluate(() => window.unchained.frameLog())).split("\n").filter((l) => l !== "");
@@ -90,7 +93,7 @@ async function CheckLog(browser, address, plain) {
     assert.ok(actual.length >= compared, `web log has ${actual.length} lines, expected ${compared}`);
     for (let i = 0; i < compared; ++i) assert.equal(actual[i], expected[i], `frame log line ${i} differs (keys "${script}")`);
     assert.deepEqual(errors, []);
-    console.log(`keys "${script}": ${compared} frame log lines equal${compared === expected.length ? " (the whole show)" : ""}`);
+    console.log(`${how} keys "${script}": ${compared} frame log lines equal${compared === expected.length ? " (the whole show)" : ""}`);
     await page.close();
   }
 }
@@ -138,6 +141,58 @@ function CheckScreenshot(shot, picture) {
   }
   assert.ok(colours.size >= 3, `the scene shows ${colours.size} colours`);
   assert.ok(wrong <= samples / 100, `${wrong} of ${samples} samples are not the picture's colours`);
+}
+
+// How much the screenshot's rows vary along runs of raster lines of one bright colour, at
+// their pixels' centres, from one line's centre to the centre of the line two below: the
+// median over such runs of (brightest - darkest) / brightest. Scanlines make it large.
+function LineRipple(shot, picture) {
+  const c = picture.canvas;
+  const sx = c.width / picture.width;
+  const sy = c.height / picture.height;
+  const rasterColour = (x, y) => picture.rgba.slice((y * picture.width + x) * 4, (y * picture.width + x) * 4 + 3).join();
+  const ripples = [];
+  for (let y = picture.activeY + 1; y < picture.activeY + picture.activeHeight - 2; y += 3) {
+    for (let x = picture.activeX + 1; x < picture.activeX + picture.activeWidth - 1; x += 3) {
+      const colour = rasterColour(x, y);
+      if (Math.max(...colour.split(",").map(Number)) < 96) continue;
+      if (![[-1, 0], [1, 0], [0, 1], [0, 2]].every(([dx, dy]) => rasterColour(x + dx, y + dy) === colour)) continue;
+      const column = Math.floor(c.x + (x + 0.5) * sx);
+      const light = [];
+      for (let row = Math.ceil(c.y + (y + 0.5) * sy); row <= Math.floor(c.y + (y + 2.5) * sy); ++row) {
+        const i = (row * shot.width + column) * 3;
+        light.push(shot.pixels[i] + shot.pixels[i + 1] + shot.pixels[i + 2]);
+      }
+      ripples.push((Math.max(...light) - Math.min(...light)) / Math.max(...light));
+    }
+  }
+  assert.ok(ripples.length >= 20, `only ${ripples.length} runs of bright lines to look at`);
+  return ripples.sort((a, b) => a - b)[ripples.length >> 1];
+}
+
+// Lets the page take its WebGL path on a software rasteriser, by naming a GPU as the renderer.
+function NameTheGpu() {
+  const parameter = WebGLRenderingContext.prototype.getParameter;
+  WebGLRenderingContext.prototype.getParameter = function (name) {
+    return name === 0x9246 ? "a GPU" : parameter.call(this, name);  // UNMASKED_RENDERER_WEBGL
+  };
+}
+
+// The CRT look, its frames blended, on a 2D canvas and with WebGL: no errors, and scanlines
+// where the sharp look's rows are even.
+async function CheckCrt(browser, address, sharpRipple) {
+  for (const [look, before] of [["crt (2D)", null], ["crt (WebGL)", NameTheGpu]]) {
+    const { page, errors } = await OpenPage(browser, address, "?present=blend&look=crt&from=cube", false, before);
+    await WaitFor(page, "the cube scene", 60000, WatchingCube);
+    const { png, picture } = await ScreenshotHeld(page);
+    writeFileSync(join(workDir, `cube ${look}.png`), png);
+    const ripple = LineRipple(DecodePng(png), picture);
+    assert.equal((await page.evaluate(() => window.unchained.presented())).look, look);
+    assert.ok(ripple > 0.1, `${look}: the lines vary by ${ripple.toFixed(3)} along a run of one colour`);
+    assert.deepEqual(errors, []);
+    console.log(`${look}: lines vary by ${ripple.toFixed(3)} along runs of one colour (sharp: ${sharpRipple.toFixed(3)})`);
+    await page.close();
+  }
 }
 
 // Holds the page's animation frames, and so the show and its presenter, while the screenshot
@@ -233,11 +288,14 @@ async function CheckPlays(browser, address, natural) {
   const { png, picture } = await ScreenshotHeld(page);
   writeFileSync(join(workDir, "cube.png"), png);
   CheckScreenshot(DecodePng(png), picture);
+  const ripple = LineRipple(DecodePng(png), picture);
+  assert.ok(ripple < 0.05, `the sharp look's lines vary by ${ripple.toFixed(3)} along a run of one colour`);
   await CheckLossReleasesKeys(page);
   assert.ok(!(await page.isVisible("#esc")), "the touch Esc button shows without a touch screen");
   await CheckEscEndsCube(page, natural, () => page.keyboard.press("Escape"), "Esc");
   assert.deepEqual(errors, []);
   await page.close();
+  return ripple;
 }
 
 // On a touch screen a tap starts the show and the Esc button ends the running scene.
@@ -251,27 +309,37 @@ async function CheckTouch(browser, address, natural) {
   await page.close();
 }
 
-// A ?from= naming no scene shows the command line's one line for --from, and the show never starts.
-async function CheckBadFrom(browser, address) {
-  let said = "";
+// The command line's one line for a bad option, as the headless program gives it.
+function CommandLineSays(args) {
   try {
-    execFileSync(unchained, ["--headless", "--from", "nosuch", "PLAY"], { encoding: "utf8", stdio: ["ignore", "ignore", "pipe"] });
+    execFileSync(unchained, ["--headless", ...args, "PLAY"], { encoding: "utf8", stdio: ["ignore", "ignore", "pipe"] });
   } catch (e) {
     assert.equal(e.status, 2);
-    said = e.stderr;
+    assert.match(e.stderr, /^unchained: [^\n]+\n$/, `the command line gives one line for ${args.join(" ")}`);
+    return e.stderr.trimEnd();
   }
-  assert.match(said, /^unchained: [^\n]+\n$/, "the command line gives one line for --from nosuch");
-  const { page, errors } = await LoadPage(browser, address, "?from=nosuch");
-  await WaitFor(page, "the message", 20000, () => document.getElementById("overlay").className === "error");
-  assert.equal(await page.evaluate(Overlay), said.trimEnd());
-  await page.click("#overlay");
-  await Sleep(500);
-  const state = await page.evaluate(() => ({ started: window.unchained.started, drawn: window.unchained.drawn, frames: window.unchained.frames() }));
-  assert.deepEqual(state, { started: false, drawn: 0, frames: 0 });
-  assert.equal(await page.evaluate(Overlay), said.trimEnd());
-  assert.deepEqual(errors, []);
-  console.log(`?from=nosuch: "${said.trimEnd()}", no show`);
-  await page.close();
+  assert.fail(`the command line takes ${args.join(" ")}`);
+}
+
+// A bad setting shows one line (the command line's, for the program's options), and the show
+// never starts.
+async function CheckBadSettings(browser, address) {
+  const cases = [["?from=nosuch", CommandLineSays(["--from", "nosuch"])],
+                 ["?present=fast", 'unchained: bad present "fast": expected exact, nearest or blend'],
+                 ["?look=blur", CommandLineSays(["--look", "blur"])]];
+  for (const [query, said] of cases) {
+    const { page, errors } = await LoadPage(browser, address, query);
+    await WaitFor(page, "the message", 20000, () => document.getElementById("overlay").className === "error");
+    assert.equal(await page.evaluate(Overlay), said);
+    await page.click("#overlay");
+    await Sleep(500);
+    const state = await page.evaluate(() => ({ started: window.unchained.started, drawn: window.unchained.drawn, frames: window.unchained.frames() }));
+    assert.deepEqual(state, { started: false, drawn: 0, frames: 0 });
+    assert.equal(await page.evaluate(Overlay), said);
+    assert.deepEqual(errors, []);
+    console.log(`${query}: "${said}", no show`);
+    await page.close();
+  }
 }
 
 // ?inspect: the inspector's view beside the picture, as large as the headless program's, the
@@ -317,11 +385,11 @@ async function Main() {
   const { server, address } = await Serve(pageDir);
   const browser = await LaunchChromium(executable);
   try {
-    await CheckBadFrom(browser, address);
+    await CheckBadSettings(browser, address);
     const plain = HeadlessLog("plain.jsonl", []);
     const natural = LastSceneFrame(Parse(plain), "cube");
     assert.ok(natural > 60, "the headless show has no cube scene to watch");
-    await CheckPlays(browser, address, natural);
+    await CheckCrt(browser, address, await CheckPlays(browser, address, natural));
     await CheckTouch(browser, address, natural);
     await CheckInspector(browser, address, plain);
     await CheckLog(browser, address, plain);

@@ -1,11 +1,13 @@
 // The page around the show: the click or tap that starts it, the canvas it is drawn on, the
 // keys it is given (with an Esc button on touch screens), fullscreen, and the frame log on
 // offer. Settings come from the address:
-//   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  (as the program's options)
+//   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  ?look=sharp|crt
+//                 (as the program's options; the look is the page's, see present.js)
 //   ?headless     virtual time only, as fast as the page allows
 //   ?trace[=N]    keep the frame log of the first N frames (all when no N), offered when the show ends
 //   ?inspect      the inspector's view of the VGA beside the picture (the pointer on its DAC
 //                 swatches shows their components; a click on its memory view, the planes)
+//   ?present=exact|nearest|blend  how the frames meet the screen's refresh (see present.js)
 "use strict";
 
 const canvas = document.getElementById("screen");
@@ -13,13 +15,7 @@ const overlay = document.getElementById("overlay");
 const logLink = document.getElementById("log");
 const escButton = document.getElementById("esc");
 const settings = new URLSearchParams(location.search);
-const optionNames = ["keys", "machine", "time-of-day", "from", "aspect"];
-
-// The raster is enlarged by whole multiples without smoothing into the visible canvas, as
-// far as it fits, and the browser's smooth scaling does the rest: sharp pixels, no shimmer.
-const source = document.createElement("canvas");
-const sourceContext = source.getContext("2d");
-const screenContext = canvas.getContext("2d", { alpha: false });
+const optionNames = ["keys", "machine", "time-of-day", "from", "aspect", "look"];
 
 // The page's keys whose press went to the PC and whose release has not.
 const heldKeys = new Set();
@@ -32,13 +28,7 @@ const page = {
   drawn: 0,
   exitCode: null,      // the program's, once the show has ended
   error: null,
-  picture: null,       // the newest picture: where its pixels are and where its active area lies
-  fresh: false,
-  changedFirst: 0,     // the rows of the newest picture that are not on screen yet
-  changedLast: 0,
-  shown: null,         // the picture last drawn, and its pixels
-  shownPixels: new Uint8Array(0),
-  layoutKey: "",
+  presenter: null,     // draws the show's frames, once the settings are known
   inspector: null,     // the inspector's canvas and its view's pixels, once it has one
 
   // The inspector's newest view, drawn at once; the picture makes room for it.
@@ -51,8 +41,7 @@ const page = {
       element.addEventListener("mousemove", (e) => inspectorPointer(e, 0));
       element.addEventListener("click", (e) => inspectorPointer(e, 1));
       view = this.inspector = { element, context: element.getContext("2d", { alpha: false }), pixels: null };
-      this.layoutKey = "";
-      this.fresh = this.picture !== null;
+      this.presenter.relayout();
     }
     if (view.element.width !== width || view.element.height !== height) {
       view.element.width = width;
@@ -65,23 +54,9 @@ const page = {
     view.context.putImageData(new ImageData(view.pixels, width, height), 0, 0);
   },
 
-  // Rows first to last (exclusive) changed since the picture before; they add up until drawn.
-  stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last) {
-    const p = this.picture;
-    const sameSize = p !== null && p.width === width && p.height === height;
-    this.picture = { rgba, width, height, activeX, activeY, activeWidth, activeHeight };
-    if (!sameSize) {
-      this.changedFirst = 0;
-      this.changedLast = height;
-    } else if (this.fresh) {
-      this.changedFirst = Math.min(this.changedFirst, first);
-      this.changedLast = Math.max(this.changedLast, last);
-    } else {
-      this.changedFirst = first;
-      this.changedLast = last;
-    }
-    this.fresh = true;
-  },
+  // The program's newest frame, for the presenter (see web_host.cpp).
+  stage(...frame) { this.presenter.stage(...frame); },
+  nextRefresh() { return this.presenter.nextRefresh(); },
 
   fail(message) {
     this.error = message;
@@ -138,69 +113,19 @@ window.unchained = {
   },
   // The picture on screen: its raster (RGBA), where its active area lies, where the canvas is.
   picture() {
-    const p = page.shown;
+    const p = page.presenter?.picture() ?? null;
     if (p === null) return null;
     const box = canvas.getBoundingClientRect();
     return {
       width: p.width, height: p.height, activeX: p.activeX, activeY: p.activeY,
       activeWidth: p.activeWidth, activeHeight: p.activeHeight,
-      rgba: Array.from(page.shownPixels),
+      rgba: Array.from(p.pixels),
       canvas: { x: box.x, y: box.y, width: box.width, height: box.height },
     };
   },
+  // The show's frames each refresh presented since the last call, with their weights.
+  presented: () => page.presenter.takePresented(),
 };
-
-// Places the canvas for the picture and the page's size; true when that moved it.
-function layout(p) {
-  const ratio = window.devicePixelRatio || 1;
-  const beside = page.inspector === null ? 0 : page.inspector.element.width;
-  const outWidth = Math.max(1, Math.round(window.innerWidth * ratio) - beside);
-  const outHeight = Math.round(window.innerHeight * ratio);
-  const key = [p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight].join();
-  if (key === page.layoutKey) return false;
-  page.layoutKey = key;
-  const at = Module._WebFitPicture(p.width, p.height, p.activeWidth, p.activeHeight, outWidth, outHeight) >> 2;
-  const [x, y, w, h] = Module.HEAP32.subarray(at, at + 4);
-  source.width = p.width;
-  source.height = p.height;
-  canvas.width = p.width * Math.max(1, Math.floor(w / p.width));
-  canvas.height = p.height * Math.max(1, Math.floor(h / p.height));
-  screenContext.imageSmoothingEnabled = false;
-  canvas.style.left = x / ratio + "px";
-  canvas.style.top = y / ratio + "px";
-  canvas.style.width = w / ratio + "px";
-  canvas.style.height = h / ratio + "px";
-  return true;
-}
-
-function draw() {
-  const p = page.picture;
-  if (layout(p)) {
-    page.changedFirst = 0;
-    page.changedLast = p.height;
-  }
-  // A copy: the program may overwrite its picture before this one is replaced on screen.
-  const bytes = p.width * p.height * 4;
-  if (page.shownPixels.length !== bytes) page.shownPixels = new Uint8Array(bytes);
-  page.shownPixels.set(Module.HEAPU8.subarray(p.rgba, p.rgba + bytes));
-  // Only the rows that changed: less to scale and to composite.
-  const first = page.changedFirst;
-  const rows = page.changedLast - first;
-  const ky = canvas.height / p.height;
-  const image = new ImageData(new Uint8ClampedArray(page.shownPixels.buffer), p.width, p.height);
-  sourceContext.putImageData(image, 0, 0, 0, first, p.width, rows);
-  screenContext.drawImage(source, 0, first, p.width, rows, 0, first * ky, canvas.width, rows * ky);
-  page.fresh = false;
-  page.shown = p;
-  page.drawn += 1;
-  if (page.firstFrameMs === null) page.firstFrameMs = performance.now() - page.startMs;
-}
-
-// The browser's refresh presents: the newest picture, only when there is a new one.
-function present() {
-  if (page.fresh) draw();
-  requestAnimationFrame(present);
-}
 
 function showArguments() {
   const args = [];
@@ -209,6 +134,8 @@ function showArguments() {
       args.push("--" + name, value);
     } else if (name === "headless" || name === "inspect") {
       args.push("--" + name);
+    } else if (name === "present") {
+      continue;
     } else if (name !== "trace") {
       throw new Error("unknown setting \"" + name + "\"");
     } else if (value !== "" && !/^[1-9][0-9]*$/.test(value)) {
@@ -225,6 +152,7 @@ function load() {
   let args;
   try {
     args = showArguments();
+    page.presenter = new Presenter(canvas, PresentSettings(settings), page, () => page.inspector?.element.width ?? 0);
   } catch (e) {
     page.fail(e.message);
     return;
@@ -241,7 +169,7 @@ function start() {
   page.startMs = performance.now();
   overlay.style.display = "none";
   document.body.classList.add("playing");
-  requestAnimationFrame(present);
+  page.presenter.start();
   startShow();
 }
 
@@ -315,4 +243,4 @@ document.addEventListener("visibilitychange", () => { if (document.hidden) relea
 overlay.addEventListener("click", start);
 escButton.addEventListener("click", typeEsc);
 canvas.addEventListener("dblclick", toggleFullscreen);
-window.addEventListener("resize", () => { if (page.picture !== null) { page.layoutKey = ""; page.fresh = true; } });
+window.addEventListener("resize", () => page.presenter?.relayout());
