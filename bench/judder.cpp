@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window/presentation.h"
+#include "host/common/presentation.h"
 
 namespace {
 

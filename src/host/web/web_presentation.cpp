@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/window/presentation.h"
+#include "host/common/presentation.h"
 
 namespace {
 

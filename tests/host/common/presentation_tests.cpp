@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "host/window/linear_blend.h"
-#include "host/window/presentation.h"
+#include "host/common/linear_blend.h"
+#include "host/common/presentation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/window/presentation.h"
+#include "host/common/presentation.h"
 
 #include <algorithm>
 

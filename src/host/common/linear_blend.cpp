@@ -1,4 +1,4 @@
-#include "host/window/linear_blend.h"
+#include "host/common/linear_blend.h"
 
 #include <array>
 #include <cmath>
