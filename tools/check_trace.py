@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks a frame log: every line JSON, the frame lines with all their keys in order and of
 their types, frames numbered one after another from 0 (from any frame where the end line
-names a "from" scene, the first frame in it), time increasing, and the end line last, with
-"from" and "until" where the run had them.
+names where the outputs began, a scene or a moment, the first frame in it), time increasing,
+and the end line last, with "from" and "until" where the run had them.
 
     tools/check_trace.py TRACE
 """
@@ -15,6 +15,8 @@ END_KEYS = ["end", "exit_code", "cursor_row", "cursor_col", "text_attr"]
 END_OPTIONAL_KEYS = ["from", "until"]
 SCENES = {"shell", "opening", "dots", "wobble", "cube", "balls", "credits", "water", "endscroll"}
 MODES = {"320x200", "320x240", "320x480", "720x400"}
+# A moment as --at gives it: seconds, a frame, or seconds or an iteration within a scene.
+MOMENT = re.compile(r"^([0-9]+(\.[0-9]+)?s|f[0-9]+|(" + "|".join(sorted(SCENES)) + r")(\+[0-9]+(\.[0-9]+)?s|#[0-9]+))$")
 
 
 def fail(number, message):
@@ -46,7 +48,7 @@ def main():
     if list(end)[:len(END_KEYS)] != END_KEYS or end["end"] is not True or \
             optional != [key for key in END_OPTIONAL_KEYS if key in optional]:
         fail(len(lines), f"not an end line: {lines[-1]}")
-    if "from" in end and end["from"] not in SCENES:
+    if "from" in end and not (isinstance(end["from"], str) and (end["from"] in SCENES or MOMENT.match(end["from"]))):
         fail(len(lines), f"from {end['from']}")
     if "until" in end and (not isinstance(end["until"], str) or not end["until"]):
         fail(len(lines), f"until {end['until']}")

@@ -51,6 +51,7 @@ class LookAhead {
       bare.shots.clear();
       bare.inspectShots.clear();
       HeadlessHost host(bare);
+      if (bare.at) host.BeginOutputsAt(*bare.at, bare.atText);
       RunProgram(MachineConfigFor(bare, &host), ShowMain);
       const RunAhead made{MachineNowNs(), host.MostShownPictureSize()};
       _exit(write(ends[1], &made, sizeof made) == sizeof made ? 0 : 1);
@@ -90,6 +91,7 @@ int RunHeadless(const HostOptions& options) {
   if (clip || progress) ahead.emplace(options);
   if (progress) host.ShowProgress(ahead->Result().lengthNs);
   if (clip) host.SetClipPictureSize([&ahead] { return ahead->Result().mostShown; });
+  if (options.at) host.BeginOutputsAt(*options.at, options.atText);
   if (!host.Open(&error)) return Fail(error);
   const MachineConfig config = MachineConfigFor(options, &host);
   const auto wallStart = std::chrono::steady_clock::now();
@@ -98,8 +100,8 @@ int RunHeadless(const HostOptions& options) {
   if (StopSignalExit() != 0) return StopSignalExit();  // interrupted: no output is kept
   if (!host.Finish(exitCode, &error)) return Fail(error);
   if (exitCode != 0) return exitCode;  // the start guard refused, and its line says all there is
-  if (options.at || options.paused || !options.saveKeysPath.empty()) {
-    std::fprintf(stderr, "unchained: --at, --paused and --save-keys need the window; ran headless from the start\n");
+  if (options.paused || !options.saveKeysPath.empty()) {
+    std::fprintf(stderr, "unchained: --paused and --save-keys need the window\n");
   }
   std::fprintf(stderr, "unchained: %llu display frames, %.3f s virtual, %.3f s wall\n",
                static_cast<unsigned long long>(host.Frames()), static_cast<double>(MachineNowNs()) / 1e9, wall.count());

@@ -244,7 +244,7 @@ constexpr OptionRow Options[] = {
     {"--look", "sharp|crt", "the window's picture: its pixels as they are (default), or a monitor's scan lines", nullptr, SetLook},
     {"--aspect", "4:3|square", "every mode filling 4:3 as on a monitor (default), or square pixels", nullptr, SetAspect},
     {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it (--at SCENE+0s)", nullptr, SetFrom},
-    {"--at", "WHEN", "start watching at that moment (as in key scripts)", nullptr, SetAt},
+    {"--at", "WHEN", "start watching at that moment in the window; headless, the outputs begin there", nullptr, SetAt},
     {"--paused", "", "start paused (Space or P resumes)", &HostOptions::paused, nullptr},
     {"--save-keys", "FILE", "write the session's keys, typed and scripted, as a key script to FILE", nullptr, SetSaveKeys},
     {"--help", "", "show this help and exit", &HostOptions::help, nullptr},

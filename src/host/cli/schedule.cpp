@@ -120,7 +120,14 @@ std::vector<const ShotRequest*> Schedule::ShotsOf(uint64_t frame, uint64_t frame
 void Schedule::BeginAt(const std::string& sceneName) {
   if (sceneName == "shell") return;
   begin = Pending{When{When::Kind::SceneTime, 0, 0, sceneName, 0}};
-  beginScene = sceneName;
+  beginOption = "--from";
+  beginText = sceneName;
+}
+
+void Schedule::BeginAt(const When& from, const std::string& text) {
+  begin = Pending{from};
+  beginOption = "--at";
+  beginText = text;
 }
 
 void Schedule::EndAt(const When& until, const std::string& text) {
@@ -148,7 +155,7 @@ std::vector<std::string> Schedule::Unreached() const {
   for (size_t i = 0; i < shots.size(); ++i) {
     if (!shotMoments[i].done) missed.push_back("shot " + shots[i].text);
   }
-  if (!begin.done) missed.push_back("--from " + beginScene);
+  if (!begin.done) missed.push_back(BeginOption());
   if (!end.done) missed.push_back("--until " + endText);
   return missed;
 }

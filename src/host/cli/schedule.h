@@ -27,10 +27,15 @@ class Schedule {
   // Whether ShotsOf would name any shot for this frame.
   bool AnyShotOf(uint64_t frame, uint64_t frameTimeNs) const;
   // The outputs keep frames from the first completed after scene started ("shell": from
-  // the first frame on).
+  // the first frame on): --from.
   void BeginAt(const std::string& scene);
-  // The scene given to BeginAt, or empty where the outputs begin with the first frame.
-  const std::string& BeginScene() const { return beginScene; }
+  // The outputs keep frames from the one a shot at from would take; text is from as written:
+  // --at in a headless run.
+  void BeginAt(const When& from, const std::string& text);
+  // Where the outputs begin as given (a scene, or a moment), or empty: with the first frame.
+  const std::string& BeginText() const { return beginText; }
+  // The option and its value that say so ("--from water"), for messages.
+  std::string BeginOption() const { return beginOption + " " + beginText; }
   // The run ends with the frame that a shot at until would take; text is until as written.
   void EndAt(const When& until, const std::string& text);
   // Whether the outputs keep this frame; call once per frame, before FrameShown.
@@ -59,7 +64,8 @@ class Schedule {
   std::vector<ShotRequest> shots;
   std::vector<Pending> shotMoments;
   Pending begin{When{}, true};
-  std::string beginScene;
+  std::string beginOption;
+  std::string beginText;
   Pending end{When{}, true};
   std::string endText;
   std::string scene = "shell";

@@ -30,7 +30,7 @@ bool HeadlessHost::Open(std::string* error) {
 }
 
 void HeadlessHost::AddVideoFrame(const Frame& shown) {
-  if (!videoStarted && !schedule.BeginScene().empty()) videoStartNs = shown.timeNs;
+  if (!videoStarted && !schedule.BeginText().empty()) videoStartNs = shown.timeNs;
   videoStarted = true;
   Frame frame = shown;
   frame.timeNs -= videoStartNs;
@@ -68,7 +68,7 @@ PictureSize HeadlessHost::MostShownPictureSize() const {
 
 void HeadlessHost::EndAtUntil(bool kept) {
   if (!kept) {
-    Fail("--until " + options.untilText + " comes before --from " + options.fromScene);
+    Fail("--until " + options.untilText + " comes before " + schedule.BeginOption());
     return;
   }
   endedAtUntil = true;
@@ -149,7 +149,7 @@ bool HeadlessHost::Finish(int exitCode, std::string* error) {
   if (clip != nullptr && !clip->Finish(endedAtUntil ? clip->NextFrameNs() : MachineNowNs(), error)) return false;
   if (log == nullptr) return true;
   FrameLogEnd end = FrameLogEndOf(exitCode, endedAtUntil ? untilConsole : MachineConsoleState());
-  end.from = schedule.BeginScene();
+  end.from = schedule.BeginText();
   if (endedAtUntil) end.until = options.untilText;
   return log->Finish(end, error);
 }

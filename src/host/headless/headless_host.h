@@ -47,6 +47,8 @@ class HeadlessHost : public MachineHost {
   // A clip's pictures at this size (times its scale), from before Open; else the first frame's.
   // The size of a clip's pictures (0 x 0: the first frame's), asked for when the clip's first
   // frame comes, so that a run ahead that works it out can go on beside this one until then.
+  // A headless run's outputs begin with the frame a shot at from would take (--at).
+  void BeginOutputsAt(const When& from, const std::string& text) { schedule.BeginAt(from, text); }
   void SetClipPictureSize(std::function<PictureSize()> size) { clipPictureSize = std::move(size); }
 
  private:

@@ -95,7 +95,7 @@ void WebHost::QueueKey(ScanCode key, bool release) { keys.push_back({key, releas
 void WebHost::ProgramEnded(int exitCode) {
   if (logFrames > 0) {
     FrameLogEnd end = FrameLogEndOf(exitCode, MachineConsoleState());
-    end.from = schedule.BeginScene();
+    end.from = schedule.BeginText();
     AppendFrameLogEnd(&logText, end);
   }
   programEnded = true;

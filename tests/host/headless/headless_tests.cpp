@@ -140,6 +140,8 @@ TEST(Headless, BadInputIsOneLineExitTwoAndNoFile) {
       {"--trace t.jsonl --video v.mp4 --until f99999999 PLAY", "--until f99999999: the show never reached that moment"},
       {"--trace t.jsonl --video v.mp4 --from water --until cube#10 PLAY", "--until cube#10 comes before --from water"},
       {"--trace t.jsonl --from water --until f100 PLAY", "--until f100 comes before --from water"},
+      {"--trace t.jsonl --at cube+1s --until f100 PLAY", "--until f100 comes before --at cube+1s"},
+      {"--trace t.jsonl --at f99999999 PLAY", "--at f99999999: the show never reached that moment"},
       {"--trace t.jsonl --video v.mp4 --until f100 --shot f101:x.png PLAY", "shot f101:x.png: comes after --until f100"},
       {"--trace t.jsonl --until 1s --shot cube#1:x.png PLAY", "shot cube#1:x.png: comes after --until 1s"},
       {"--shot-scale 0 --shot f1:x.png PLAY", "bad --shot-scale \"0\": expected 1 to 8"},
@@ -359,8 +361,8 @@ std::vector<double> VideoFrameTimes(const std::string& path) {
   return times;
 }
 
-// A video of a stretch holds its frames, from time 0 where it begins at a scene, and ends with
-// the --until frame.
+// A video of a stretch holds its frames, from time 0 where it begins at a scene or a moment, and
+// ends with the --until frame.
 TEST(Headless, VideoOfAStretchHoldsItsFramesToTheUntilFrame) {
   ScratchDir dir;
   ASSERT_EQ(RunUnchained(dir, "--headless --trace full.jsonl PLAY").exitCode, 0);
@@ -374,13 +376,17 @@ TEST(Headless, VideoOfAStretchHoldsItsFramesToTheUntilFrame) {
     std::string range;
     size_t first;
     size_t last;
-  } cases[] = {{"--until f300", 0, 300}, {"--from cube --until cube#10", cubeFirst, cube10}};
+    std::string from;  // the end line's
+  } cases[] = {{"--until f300", 0, 300, ""},
+               {"--from cube --until cube#10", cubeFirst, cube10, "cube"},
+               {"--at f5000 --until cube#10", 5000, cube10, "f5000"}};
   for (const auto& c : cases) {
     const Result r = RunUnchained(dir, "--headless --video cut.mp4 --trace cut.jsonl " + c.range + " PLAY");
     ASSERT_EQ(r.exitCode, 0) << c.range << ": " << r.err;
     const std::vector<std::string> cut = Lines(ReadFile(dir.Path("cut.jsonl")));
     ASSERT_EQ(cut.size(), c.last - c.first + 2) << c.range;
     EXPECT_EQ(cut.front(), full[c.first]) << c.range;
+    EXPECT_EQ(LogField(cut.back(), "from"), c.from) << cut.back();
     const std::vector<double> times = VideoFrameTimes(dir.Path("cut.mp4"));
     ASSERT_EQ(times.size(), c.last - c.first + 1) << c.range;
     const double zeroUs = c.first == 0 ? 0.0 : std::stod(LogField(full[c.first], "t_us"));
