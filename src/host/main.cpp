@@ -108,15 +108,6 @@ int RunHeadless(const HostOptions& options) {
   return exitCode;
 }
 
-// On a terminal, the show's closing page is left there too, as DOS would leave it.
-void PrintClosingPage() {
-  const TextScreen screen = MachineTextScreen();
-  if (!screen.textMode || !screen.modeWasSet || !isatty(STDOUT_FILENO)) return;
-  const ConsoleState console = MachineConsoleState();
-  std::fflush(stdout);
-  PrintTerminalPage(TerminalPage(screen, console.cursorRow, console.cursorColumn), STDOUT_FILENO);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +135,6 @@ int main(int argc, char** argv) {
     if (exitCode == kHostErrorExit) return exitCode;
   }
   // A show cut short by --until leaves its screen as it was then: no closing page.
-  if (exitCode == 0 && StopSignalExit() == 0 && !options->until) PrintClosingPage();
+  if (exitCode == 0 && StopSignalExit() == 0 && !options->until) PrintClosingPageOnTerminal();
   return StopSignalExit() != 0 ? StopSignalExit() : exitCode;
 }

@@ -1,6 +1,7 @@
 #include "host/headless/terminal_page.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -72,4 +73,12 @@ void PrintTerminalPage(const std::string& page, int fd) {
     constexpr char kReset[] = "\x1b[0m\r\n";
     [[maybe_unused]] const ssize_t ignored = write(fd, kReset, sizeof kReset - 1);
   }
+}
+
+void PrintClosingPageOnTerminal() {
+  const TextScreen screen = MachineTextScreen();
+  if (!screen.textMode || !screen.modeWasSet || !isatty(STDOUT_FILENO)) return;
+  const ConsoleState console = MachineConsoleState();
+  std::fflush(stdout);
+  PrintTerminalPage(TerminalPage(screen, console.cursorRow, console.cursorColumn), STDOUT_FILENO);
 }

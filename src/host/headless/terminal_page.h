@@ -13,3 +13,7 @@ std::string TerminalPage(const TextScreen& screen, unsigned cursorRow, unsigned 
 // is written (StopSignalExit() then says which) ends it there with the colours reset and the
 // line ended, so the terminal is left in its normal state.
 void PrintTerminalPage(const std::string& page, int fd);
+
+// On a terminal, the show's closing page is left on standard output too, as DOS would leave it:
+// where the program set the text mode again and the screen is in it.
+void PrintClosingPageOnTerminal();

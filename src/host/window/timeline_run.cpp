@@ -23,7 +23,6 @@ namespace {
 
 // The wall clock's start is put this far ahead, so that a player's first frames are not late.
 constexpr uint64_t kLeadNs = 4'000'000;
-constexpr uint64_t kStallNs = 250'000'000;  // further behind than this, the show resumes in real time
 constexpr uint64_t kIdleStepNs = 10'000'000;
 constexpr int kShownWaitMs = 100;
 // While running up to its first frame, a player looks at its socket this often (in frames).
@@ -246,7 +245,7 @@ class PlayerHost : public HeadlessHost {
         paused = m.a != 0;
         shared.paused = paused;
         everything = true;
-        based = false;
+        pacer.Restart();
         return true;
       }
       Handle(m, nullptr);
@@ -278,7 +277,7 @@ class PlayerHost : public HeadlessHost {
       case TimelineMessage::Resume:
         paused = false;
         shared.paused = false;
-        based = false;
+        pacer.Restart();
         break;
       case TimelineMessage::Step:
         stepping = true;
@@ -332,13 +331,7 @@ class PlayerHost : public HeadlessHost {
   }
 
   void Pace(uint64_t virtualNs) {
-    const uint64_t now = WallNs();
-    if (!based || now > wallBase + (virtualNs - virtualBase) + kStallNs) {
-      based = true;
-      wallBase = now;
-      virtualBase = virtualNs;
-    }
-    SleepUntil(wallBase + kLeadNs + (virtualNs - virtualBase));
+    SleepUntil(pacer.WallFor(virtualNs) + kLeadNs);
   }
 
   TimelineView View(const Frame& frame) {
@@ -416,9 +409,7 @@ class PlayerHost : public HeadlessHost {
   bool refit = true;
   bool everything = true;
   bool overlaid = false;  // the last frame drawn had the bar or the help over it
-  bool based = false;
-  uint64_t wallBase = 0;
-  uint64_t virtualBase = 0;
+  WallPacer pacer;
   std::vector<std::string> keys;
   std::string shownScene;
 };
@@ -428,15 +419,6 @@ int Survey(const HostOptions& options, void (*program)(), int fd) {
   RunProgram(MachineConfigFor(options, &host), program);
   host.End();
   return 0;
-}
-
-// On a terminal, the show's closing page is left there too, as DOS would leave it.
-void PrintClosingPage(int exitCode) {
-  const TextScreen screen = MachineTextScreen();
-  if (exitCode != 0 || !screen.textMode || !screen.modeWasSet || !isatty(STDOUT_FILENO)) return;
-  const ConsoleState console = MachineConsoleState();
-  std::fflush(stdout);
-  PrintTerminalPage(TerminalPage(screen, console.cursorRow, console.cursorColumn), STDOUT_FILENO);
 }
 
 int Play(const HostOptions& options, void (*program)(), const RunRequest& request, int fd, TimelineShared& shared) {
@@ -459,7 +441,7 @@ int Play(const HostOptions& options, void (*program)(), const RunRequest& reques
   host.Report(TimelineMessage::Ended, static_cast<uint64_t>(exitCode));
   while (!host.Dismissed() && !host.Closed() && !host.Abandoned()) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
   if (host.Abandoned()) return 0;
-  PrintClosingPage(exitCode);
+  if (exitCode == 0) PrintClosingPageOnTerminal();
   host.Report(TimelineMessage::Finished, static_cast<uint64_t>(exitCode));
   return exitCode;
 }

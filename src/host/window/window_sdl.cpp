@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr uint64_t kStallNs = 250'000'000;  // further behind than this, the show resumes in real time
 // The show runs this far ahead of the wall clock, so that each frame is scaled and ready
 // when its moment comes and only the flip is left.
 constexpr uint64_t kLeadNs = 16'000'000;
@@ -295,13 +294,7 @@ class WindowHost : public HeadlessHost {
 
  private:
   uint64_t Pace(uint64_t virtualNs) {
-    const uint64_t now = WallNs();
-    if (!based || now > wallBase + (virtualNs - virtualBase) + kStallNs) {
-      based = true;
-      wallBase = now;
-      virtualBase = virtualNs;
-    }
-    const uint64_t ideal = wallBase + kLeadNs + (virtualNs - virtualBase);
+    const uint64_t ideal = pacer.WallFor(virtualNs) + kLeadNs;
     // Shown here, a frame wakes the machine once: just in time to be drawn and flipped.
     const uint64_t lead =
         presenter != nullptr ? std::min(kLeadNs, drawNs + presenter->FlipNs() + kDrawMarginNs) : kLeadNs;
@@ -415,9 +408,7 @@ class WindowHost : public HeadlessHost {
   bool windowStuck = false;  // the window's thread did not show a frame in time
   std::string fromScene;
   int shotScale = 1;
-  bool based = false;
-  uint64_t wallBase = 0;
-  uint64_t virtualBase = 0;
+  WallPacer pacer;
   uint64_t drawNs = 0;  // running estimate of drawing a frame
   std::string lastScene;
   bool recordsAlways;      // for --inspect-shot, from power-on to the end
