@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,3 +39,8 @@ struct InspectorSnapshot {
 
 // The machine as it stands at the retrace start that completed frame (from a host's OnFrame).
 InspectorSnapshot TakeInspectorSnapshot(const Frame& frame);
+
+// The snapshot as bytes, for another process of the same program, and back; nullopt for bytes
+// that are not a whole snapshot.
+std::vector<uint8_t> InspectorSnapshotBytes(const InspectorSnapshot& snapshot);
+std::optional<InspectorSnapshot> InspectorSnapshotFromBytes(const uint8_t* bytes, size_t size);

@@ -1,6 +1,7 @@
 #include "host/window/inspector_window.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 bool InspectorWindow::Open() {
@@ -18,9 +19,9 @@ void InspectorWindow::Close() {
   shownOn = nullptr;
 }
 
-void InspectorWindow::Take(InspectorSnapshot snapshot, uint64_t nowMs) {
+void InspectorWindow::Take(InspectorSnapshot snapshot) {
   latest = std::move(snapshot);
-  lastSnapshotMs = nowMs;
+  if (window != nullptr) SDL_SetWindowTitle(window, ("unchained inspector - f" + std::to_string(latest->frame)).c_str());
   Show();
 }
 

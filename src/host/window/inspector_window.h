@@ -1,13 +1,12 @@
-// The inspector's own window beside the show's (Tab opens and closes it). A few times a second
-// it asks the machine's thread for a snapshot of the frame just finished and shows its view,
-// so that it costs the player little; it draws the view again at once whenever the mouse
-// changes what it shows: the DAC entry under the pointer, with its components, and a click on
-// the memory view for the planes side by side (or interleaved).
+// The inspector's own window beside the show's (Tab opens and closes it). It shows the view of
+// each snapshot the machine sends it (see inspector_feed.h), its title the frame's number, and
+// draws it again at once
+// whenever the mouse changes what it shows: the DAC entry under the pointer, with its
+// components, and a click on the memory view for the planes side by side (or interleaved).
 #pragma once
 
 #include <SDL.h>
 
-#include <cstdint>
 #include <optional>
 
 #include "host/common/inspector_snapshot.h"
@@ -24,20 +23,15 @@ class InspectorWindow {
   // Opens it (false if SDL cannot), or closes it.
   bool Open();
   void Close();
-  // Whether it is time for a new snapshot (nowMs: a steady clock).
-  bool WantsSnapshot(uint64_t nowMs) const { return window != nullptr && nowMs >= lastSnapshotMs + kSnapshotIntervalMs; }
   // A frame's state, shown at once.
-  void Take(InspectorSnapshot snapshot, uint64_t nowMs);
+  void Take(InspectorSnapshot snapshot);
   // Whether the event was the inspector window's, and so taken here.
   bool HandleEvent(const SDL_Event& e);
 
  private:
   void Show();
 
-  static constexpr uint64_t kSnapshotIntervalMs = 300;
-
   SDL_Window* window = nullptr;
-  uint64_t lastSnapshotMs = 0;
   InspectorViewOptions options;
   std::optional<InspectorSnapshot> latest;
   RgbPicture shown;                 // the view on screen

@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -34,6 +36,40 @@ bool SendMessage(int fd, const TimelineMessage& message, int passFd) {
   do sent = sendmsg(fd, &header, MSG_NOSIGNAL);
   while (sent < 0 && errno == EINTR);
   return sent == static_cast<ssize_t>(size);
+}
+
+bool SendMessageWithBytes(int fd, const TimelineMessage& message, const std::vector<uint8_t>& bytes) {
+  const int file = memfd_create("unchained", MFD_CLOEXEC);
+  if (file < 0) return false;
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(file, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  const bool sent = written == bytes.size() && SendMessage(fd, message, file);
+  close(file);
+  return sent;
+}
+
+std::vector<uint8_t> TakePassedBytes(int passedFd) {
+  std::vector<uint8_t> bytes;
+  struct stat status{};
+  if (passedFd < 0) return bytes;
+  if (fstat(passedFd, &status) == 0 && status.st_size > 0) {
+    bytes.resize(static_cast<size_t>(status.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = pread(passedFd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (got != bytes.size()) bytes.clear();
+  }
+  close(passedFd);
+  return bytes;
 }
 
 bool ReceiveMessage(int fd, TimelineMessage* message, int timeoutMs) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One message on a run's socket, either way.
 struct TimelineMessage {
@@ -38,6 +39,7 @@ struct TimelineMessage {
     Scene,     // text: the scene of the frame shown, for the title
     Ended,     // the program ended; its closing page is up
     Finished,  // a: the exit code; text: the error, if the outputs failed
+    Inspected,  // a: the frame on the window, its inspector's snapshot in the bytes passed
     // From a survey.
     FrameTimes,  // a: the first frame's number; text: times in ns, 8 bytes each
     SceneStart,  // a: the scene's first frame; text: its name
@@ -56,6 +58,10 @@ struct TimelineMessage {
 
 // Sends the message on a socket, with passFd when given; false if the other side is gone.
 bool SendMessage(int fd, const TimelineMessage& message, int passFd = -1);
+// A message with more bytes than it holds: they go in a memory file passed with it.
+bool SendMessageWithBytes(int fd, const TimelineMessage& message, const std::vector<uint8_t>& bytes);
+// The bytes of the memory file passed with a message, which is closed here; empty if unreadable.
+std::vector<uint8_t> TakePassedBytes(int passedFd);
 // Waits up to timeoutMs (-1: no limit) for a message; false on timeout or when the other side is gone.
 bool ReceiveMessage(int fd, TimelineMessage* message, int timeoutMs);
 
@@ -76,6 +82,7 @@ struct TimelineShared {
   std::atomic<bool> barShown;
   std::atomic<bool> helpShown;
   std::atomic<bool> paused;
+  std::atomic<bool> inspecting;  // the inspector's window is open: the player sends its frames' state
   std::atomic<uint64_t> frame;  // the frame on the window
   std::atomic<uint64_t> timeNs;
 

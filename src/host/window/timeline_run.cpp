@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "host/cli/machine_config.h"
+#include "host/common/inspector_snapshot.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/terminal_page.h"
+#include "host/window/inspector_feed.h"
 #include "host/window/screenshot_file.h"
 #include "host/window/timeline_overlay.h"
 #include "host/window/wall_clock.h"
@@ -115,7 +117,7 @@ class PlayerHost : public HeadlessHost {
  public:
   PlayerHost(const HostOptions& hostOptions, const RunRequest& request, int socket, TimelineShared& timeline)
       : HeadlessHost(hostOptions), fd(socket), shared(timeline), painter(hostOptions.nearestFilter, hostOptions.aspect, hostOptions.look),
-        shotScale(hostOptions.shotScale),
+        shotScale(hostOptions.shotScale), inspector(!hostOptions.inspectShots.empty()),
         firstFrame(request.firstFrame), paused(request.paused), snapshotEvery(request.snapshotEvery),
         display(request.display), window(request.window) {}
 
@@ -136,18 +138,26 @@ class PlayerHost : public HeadlessHost {
     if (!MakesSnapshots() && !abandoned) HeadlessHost::OnStandardOutput(text);
   }
 
+  // The inspector follows the run from the period of its first frame on.
+  void OnPowerOn() override {
+    HeadlessHost::OnPowerOn();
+    if (firstFrame == 0) inspector.Follow(shared.inspecting, 0);
+  }
+
   void OnFrame(const Frame& frame) override {
     if (abandoned || closed) return;
     if (SnapshotAt(frame.number)) Snapshot(frame.number);
     if (!programEnded && frame.number < firstFrame) {
       HeadlessHost::OnFrame(frame);
+      if (frame.number + 1 == firstFrame) inspector.Follow(shared.inspecting, firstFrame);
       if (frame.number % kCancelCheckFrames == 0) TakeMessages(0);
       return;
     }
     TakeMessages(0);
     TypeKeys(frame.number);
     if (!programEnded) HeadlessHost::OnFrame(frame);
-    if (!landed) {
+    const bool landing = !landed;
+    if (landing) {
       landed = true;
       if (!Land(frame)) return;
     } else if (!paused) {
@@ -159,6 +169,13 @@ class PlayerHost : public HeadlessHost {
     }
     Draw(frame);
     Publish(frame);
+    inspector.Follow(shared.inspecting, frame.number + 1);
+    if (inspector.Due(frame.number, paused || landing, WallNs())) {
+      TimelineMessage m;
+      m.kind = TimelineMessage::Inspected;
+      m.a = frame.number;
+      SendMessageWithBytes(fd, m, InspectorSnapshotBytes(TakeInspectorSnapshot(frame)));
+    }
     while (paused && !stepping && !abandoned && !closed && !dismissed) {
       TimelineMessage m;
       if (!ReceiveMessage(fd, &m, -1)) {
@@ -393,6 +410,7 @@ class PlayerHost : public HeadlessHost {
   std::unique_ptr<X11Canvas> canvas;  // opened on landing: a snapshot must not share a display connection
   WindowPainter painter;
   int shotScale;  // F12's pictures enlarged, as --shot-scale enlarges the shots
+  InspectorFeed inspector;
   Canvas surface;
   uint64_t firstFrame;
   bool paused;

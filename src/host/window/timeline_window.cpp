@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/inspector_snapshot.h"
 #include "host/common/output_file.h"
 #include "host/common/stop_signals.h"
+#include "host/window/inspector_window.h"
 #include "host/window/sdl_keyboard.h"
 #include "host/window/timeline_forks.h"
 #include "host/window/timeline_link.h"
@@ -210,6 +212,7 @@ class Session {
     surveying = std::move(partial);
     watcher.Watch(survey->fd);
     paused = options.paused;
+    if (options.inspect) ToggleInspector();
     MakeSnapshots();
     return Seek(*surveying.startFrame, error);
   }
@@ -305,11 +308,14 @@ class Session {
     SendMessage(run.fork.fd, m);
   }
 
-  // A player forked from the last snapshot before frame, if there is one.
+  // A player forked from the last snapshot before frame, if there is one; for the inspector,
+  // one that still runs through the frame before, so that the frame's activity is recorded.
   std::optional<ShowForks::Run> FromSnapshot(uint64_t frame) {
     const Snapshot* best = nullptr;
+    const bool before = inspector.IsOpen();
     for (const Snapshot& s : snapshots) {
-      if (s.frame <= frame && (best == nullptr || s.frame > best->frame)) best = &s;
+      const bool usable = before ? s.frame < frame : s.frame <= frame;
+      if (usable && (best == nullptr || s.frame > best->frame)) best = &s;
     }
     if (best == nullptr) return std::nullopt;
     TimelineMessage become;
@@ -374,7 +380,13 @@ class Session {
   }
 
   void TakeReports() {
+    int inspected = -1;  // the latest snapshot for the inspector, the others passed over
     for (RunWatcher::Report& r : watcher.Take()) {
+      if (r.message.kind == TimelineMessage::Inspected && current && r.fd == current->fork.fd) {
+        if (inspected >= 0) close(inspected);
+        inspected = r.message.passedFd;
+        continue;
+      }
       if (survey && r.fd == survey->fd) {
         if (r.gone || surveying.Take(r.message)) {
           watcher.Forget(survey->fd);
@@ -406,6 +418,29 @@ class Session {
         TakeFromCurrent(r);
       }
     }
+    if (inspected >= 0) Inspect(inspected);
+  }
+
+  void Inspect(int passedFd) {
+    if (!inspector.IsOpen()) {
+      close(passedFd);
+      return;
+    }
+    const std::vector<uint8_t> bytes = TakePassedBytes(passedFd);
+    std::optional<InspectorSnapshot> snapshot = InspectorSnapshotFromBytes(bytes.data(), bytes.size());
+    if (snapshot) inspector.Take(std::move(*snapshot));
+  }
+
+  // Tab. Opened on a frame held or sought, whose activity no run recorded, the frame is
+  // sought again for it.
+  void ToggleInspector() {
+    if (inspector.IsOpen()) {
+      inspector.Close();
+    } else {
+      inspector.Open();
+    }
+    shared.inspecting = inspector.IsOpen();
+    if (inspector.IsOpen() && current && (paused || pending)) Seek(Here());
   }
 
   // The run that reached its first frame replaces the one on the window.
@@ -624,6 +659,9 @@ class Session {
       case SDL_SCANCODE_F12:
         if (down && !key.repeat && current) Send(*current, TimelineMessage::Screenshot);
         return true;
+      case SDL_SCANCODE_TAB:
+        if (down && !key.repeat) ToggleInspector();
+        return true;
       default:
         return false;
     }
@@ -676,10 +714,15 @@ class Session {
   }
 
   void Handle(const SDL_Event& e) {
+    if (inspector.HandleEvent(e)) {
+      shared.inspecting = inspector.IsOpen();  // its own close button
+      return;
+    }
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
       if (current) Send(*current, TimelineMessage::Refit);
-    } else if (e.type == SDL_QUIT) {
+    } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      // With the inspector open, closing the show's window is not the last window's close.
       Close();
     } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
       if (!HandleHotkey(e.key)) TypeKey(e.key);
@@ -720,6 +763,7 @@ class Session {
   }
 
   RunWatcher watcher;
+  InspectorWindow inspector;
   const HostOptions& options;
   ShowForks& forks;
   TimelineShared& shared;

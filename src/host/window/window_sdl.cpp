@@ -23,6 +23,7 @@
 #include "host/common/stop_signals.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/png_writer.h"
+#include "host/window/inspector_feed.h"
 #include "host/window/inspector_window.h"
 #include "host/window/screenshot_file.h"
 #include "host/window/sdl_keyboard.h"
@@ -31,7 +32,6 @@
 #include "host/window/window.h"
 #include "host/window/window_painter.h"
 #include "host/window/x11_canvas.h"
-#include "platform/inspection.h"
 #include "platform/keyboard_controller.h"
 #include "video/video_modes.h"
 
@@ -90,8 +90,7 @@ struct Mailbox {
   bool screenshotWanted = false;    // F12: the next frame goes to a file too
   std::optional<Screenshot> screenshot;
   bool inspecting = false;          // Tab: the inspector's window is open
-  bool snapshotWanted = false;      // by it: the next frame's state
-  std::optional<InspectorSnapshot> inspected;  // that state
+  std::optional<InspectorSnapshot> inspected;  // a frame's state, for it
   std::string title;                // a new scene's name, for the title bar
   bool machineFinished = false;
   uint64_t published = 0;
@@ -266,8 +265,7 @@ class WindowHost : public HeadlessHost {
   WindowHost(const HostOptions& hostOptions, Mailbox& box, WindowPainter& windowPainter, Presenter* shows)
       : HeadlessHost(hostOptions), mailbox(box), painter(windowPainter), presenter(shows),
         seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene),
-        shotScale(hostOptions.shotScale),
-        recordsAlways(!hostOptions.inspectShots.empty()) {}
+        shotScale(hostOptions.shotScale), inspector(!hostOptions.inspectShots.empty()) {}
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
@@ -356,24 +354,18 @@ class WindowHost : public HeadlessHost {
     mailbox.changed.notify_all();
   }
 
-  // While the inspector is open, the machine records the program's activity (as it does for
-  // --inspect-shot all along), and a frame's state goes to the window's thread when it asks.
   void Inspect(const Frame& frame) {
     bool open = false;
-    bool wanted = false;
     {
       std::lock_guard<std::mutex> lock(mailbox.mutex);
       open = mailbox.inspecting;
-      wanted = mailbox.snapshotWanted;
     }
-    if (open != recording && !recordsAlways) InspectActivity(open);
-    recording = open;
-    if (!open || !wanted) return;
+    inspector.Follow(open, frame.number + 1);
+    if (!inspector.Due(frame.number, false, WallNs())) return;
     InspectorSnapshot snapshot = TakeInspectorSnapshot(frame);
     {
       std::lock_guard<std::mutex> lock(mailbox.mutex);
       mailbox.inspected = std::move(snapshot);
-      mailbox.snapshotWanted = false;
     }
     Mailbox::WakeWindow();
   }
@@ -411,8 +403,7 @@ class WindowHost : public HeadlessHost {
   WallPacer pacer;
   uint64_t drawNs = 0;  // running estimate of drawing a frame
   std::string lastScene;
-  bool recordsAlways;      // for --inspect-shot, from power-on to the end
-  bool recording = false;  // for the inspector's window
+  InspectorFeed inspector;
 };
 
 bool IsHotkey(const SDL_KeyboardEvent& key) {
@@ -585,12 +576,7 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Inspecto
       inspected.swap(mailbox.inspected);
       title.swap(mailbox.title);
     }
-    const uint64_t nowMs = WallNs() / 1'000'000;
-    if (inspected) inspector.Take(std::move(*inspected), nowMs);
-    if (inspector.WantsSnapshot(nowMs)) {
-      std::lock_guard<std::mutex> lock(mailbox.mutex);
-      mailbox.snapshotWanted = true;
-    }
+    if (inspected) inspector.Take(std::move(*inspected));
     if (drawn) {
       presenter.Show(*drawn);
       std::lock_guard<std::mutex> lock(mailbox.mutex);
@@ -606,14 +592,10 @@ void EventLoop(SdlSession& sdl, Presenter& presenter, Mailbox& mailbox, Inspecto
 
 // The module's entry point (see window_module.cpp): RunWindowed's contract.
 extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(), std::string* error) {
-  // The inspector's window is this window's alone so far: with --inspect there is no timeline.
-  if (!options.inspect) {
-    const int timeline = RunTimelineWindow(options, program, error);
-    if (timeline != kTimelineUnavailable) return timeline;
-  }
+  const int timeline = RunTimelineWindow(options, program, error);
+  if (timeline != kTimelineUnavailable) return timeline;
   if (options.at || options.paused || !options.saveKeysPath.empty()) {
-    std::fprintf(stderr, "unchained: %s; --at, --paused and --save-keys are left aside\n",
-                 options.inspect ? "the inspector's window has no timeline yet" : "the timeline needs an X11 display here");
+    std::fprintf(stderr, "unchained: the timeline needs an X11 display here; --at, --paused and --save-keys are left aside\n");
   }
   SdlSession sdl;
   if (!OpenWindow(options, sdl, error)) return 2;
