@@ -1,18 +1,20 @@
 #!/bin/sh
 # What the window costs while paused: plays under Xvfb, pauses with P, then reports the CPU
 # time the program's processes (the window's, the player's, the forker's and the snapshots')
-# took over SECONDS of pause, and the player's resident size.
-#   bench/window_paused.sh [SECONDS] [PROGRAM]
+# took over SECONDS of pause, and the player's resident size; OPTIONS go to the program (--inspect).
+#   bench/window_paused.sh [SECONDS] [PROGRAM] [OPTIONS...]
 set -eu
 SECONDS_PAUSED=${1:-10}
 PROGRAM=${2:-build/unchained}
+[ $# -gt 0 ] && shift
+[ $# -gt 0 ] && shift
 DISPLAY_NUMBER=:$(( 90 + $$ % 9 ))
 Xvfb "$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
 trap 'kill $XVFB 2>/dev/null' EXIT
 sleep 1
 export DISPLAY="$DISPLAY_NUMBER"
-"$PROGRAM" --at cube+2s PLAY >/dev/null 2>&1 &
+"$PROGRAM" --at cube+2s "$@" PLAY >/dev/null 2>&1 &
 SHOW=$!
 WINDOW=$(xdotool search --sync --name "unchained - cube" | head -1)
 xdotool key --window "$WINDOW" p

@@ -12,7 +12,7 @@ const std::vector<HotkeyRow>& Hotkeys() {
       {"F1 or ?", "this help, on or off"},
       {"F11 or Alt+Enter", "fullscreen, on or off"},
       {"F12", "save the frame as unchained-NNNN.png here"},
-      {"Tab", "with --inspect: the inspector, on or off"},
+      {"Tab", "the inspector, on or off"},
       {"Esc, other keys", "the show's keys"},
   };
   return rows;

@@ -210,4 +210,31 @@ TEST(Inspector, EverySwatchIsFoundUnderTheMouseAndTheGapsAreNone) {
   EXPECT_EQ(InspectorDacEntryAt(layout, layout.memoryX, layout.memoryY), std::nullopt);
 }
 
+// The bytes a timeline's run hands the window's process give back the same view, and a cut
+// or padded message is refused rather than shown.
+TEST(Inspector, ASnapshotThroughItsBytesShowsTheSameAndACutOneIsRefused) {
+  InspectingHost host;
+  Inspect(host, WriteOneByteThenScroll, true);
+  const auto written = std::find_if(host.snapshots.begin(), host.snapshots.end(),
+                                    [](const InspectorSnapshot& s) { return s.PlaneByte(kPlane, kOffset) == kValue && BytesWritten(s) > 0; });
+  ASSERT_NE(written, host.snapshots.end());
+  const std::vector<uint8_t> bytes = InspectorSnapshotBytes(*written);
+  const std::optional<InspectorSnapshot> back = InspectorSnapshotFromBytes(bytes.data(), bytes.size());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->frame, written->frame);
+  EXPECT_EQ(back->scene, written->scene);
+  EXPECT_EQ(back->mode, written->mode);
+  EXPECT_EQ(back->keys, written->keys);
+  for (const bool planes : {false, true}) {
+    const InspectorViewOptions options{planes, static_cast<int>(kValue)};
+    EXPECT_EQ(InspectorView(*back, options).pixels, InspectorView(*written, options).pixels) << planes;
+  }
+  std::vector<uint8_t> padded = bytes;
+  padded.push_back(0);
+  EXPECT_FALSE(InspectorSnapshotFromBytes(padded.data(), padded.size()).has_value());
+  for (const size_t size : {size_t{0}, size_t{7}, bytes.size() / 2, bytes.size() - 1}) {
+    EXPECT_FALSE(InspectorSnapshotFromBytes(bytes.data(), size).has_value()) << size;
+  }
+}
+
 }  // namespace
