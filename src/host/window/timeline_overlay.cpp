@@ -91,13 +91,21 @@ PictureRect DrawTimelineBar(const Canvas& canvas, const TimelineView& view) {
     Fill(canvas, x0, trackY + trackHeight - 2, std::min(x1, xOf(view.frame)) - x0, 2, kPlayed);
     DrawText(canvas, x0 + 3, textY, view.scenes[i].name, kText, scale, x1 - 2);
   }
+  Fill(canvas, xOf(view.frame) - 1, bar.y, 2, bar.height, kPlayhead);
+  // The time and frame sit on a tab above the bar's right end, clear of the scenes' names,
+  // unless the canvas has no room above the bar.
   const std::string moment = Moment(view);
   const int momentWidth = static_cast<int>(moment.size()) * 8 * scale + 6;
+  const int momentHeight = 8 * scale + 4;
   const int momentX = bar.x + bar.width - momentWidth;
-  Fill(canvas, momentX, trackY, momentWidth, trackHeight, kBarBack);
-  DrawText(canvas, momentX + 3, textY, moment, kText, scale, bar.x + bar.width);
-  Fill(canvas, xOf(view.frame) - 1, bar.y, 2, bar.height, kPlayhead);
-  return bar;
+  if (bar.y < momentHeight) {
+    Fill(canvas, momentX, trackY, momentWidth, trackHeight, kBarBack);
+    DrawText(canvas, momentX + 3, textY, moment, kText, scale, bar.x + bar.width);
+    return bar;
+  }
+  Fill(canvas, momentX, bar.y - momentHeight, momentWidth, momentHeight, kBarBack);
+  DrawText(canvas, momentX + 3, bar.y - momentHeight + 2, moment, kText, scale, bar.x + bar.width);
+  return PictureRect{bar.x, bar.y - momentHeight, bar.width, bar.height + momentHeight};
 }
 
 PictureRect DrawHotkeyHelp(const Canvas& canvas) {

@@ -1,6 +1,6 @@
 // What the window draws over the show's picture, never into it: the timeline bar over the
-// lower border (the scenes as named segments, the playhead, the time and frame) and the
-// table of hotkeys.
+// lower border (the scenes as named segments, the playhead, and the time and frame on a tab
+// above it) and the table of hotkeys.
 #pragma once
 
 #include <cstdint>

@@ -59,6 +59,40 @@ TEST(TimelineOverlay, DrawsOnlyInsideTheAreaItReturns) {
   }
 }
 
+// The time and frame never cover the scenes' names, those of the last scenes at the bar's
+// right end included: the bar itself is the same whatever they say.
+TEST(TimelineOverlay, TheTimeAndFrameKeepClearOfTheScenesNames) {
+  TimelineView view;
+  view.scenes = {{0, "shell"}, {1, "opening"}, {840, "dots"}, {6522, "wobble"}, {7061, "cube"}, {8215, "balls"},
+                 {10706, "credits"}, {11792, "water"}, {14555, "endscroll"}};
+  view.frameCount = 19932;
+  view.frame = 19000;
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{328, 248}, {656, 497}, {984, 746}, {1920, 1080}}) {
+    std::vector<uint32_t> pictures[2];
+    for (const bool paused : {false, true}) {
+      view.paused = paused;
+      view.timeNs = paused ? 283'000'000'000 : 9'000'000'000;  // the text's length changes too
+      std::vector<uint32_t>& pixels = pictures[paused ? 1 : 0];
+      pixels.assign(static_cast<size_t>(width) * height, kUntouched);
+      DrawTimelineBar(Canvas{pixels.data(), width, height, width}, view);
+    }
+    const PictureRect bar = TimelineBarArea(width, height);
+    for (int y = bar.y; y < bar.y + bar.height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const size_t at = static_cast<size_t>(y) * width + x;
+        ASSERT_EQ(pictures[0][at], pictures[1][at]) << width << "x" << height << " at " << x << "," << y;
+      }
+    }
+    const int labelX = 3 + static_cast<int>(14555ull * (bar.width - 1) / 19931);
+    size_t lit = 0;
+    for (int y = bar.y; y < bar.y + bar.height; ++y) {
+      for (int x = labelX; x < labelX + 8; ++x) lit += pictures[0][static_cast<size_t>(y) * width + x] == 0xf0f0f0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 0u) << width << "x" << height << ": the last scene's name begins at its segment";
+    EXPECT_NE(pictures[0][static_cast<size_t>(bar.y - 1) * width + width - 2], kUntouched) << "the time's tab above the bar";
+  }
+}
+
 std::string WithoutBackticks(std::string text) {
   std::erase(text, '`');
   return text;
