@@ -7,6 +7,9 @@
 bool InspectorWindow::Open() {
   if (window != nullptr) return true;
   const InspectorLayout layout = InspectorLayoutFor(options);
+  // Its surface in the display's shared memory: SDL would otherwise draw it through OpenGL,
+  // which without a graphics card is the processor's work many times over.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window = SDL_CreateWindow("unchained inspector", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, layout.width,
                             layout.height, SDL_WINDOW_ALLOW_HIGHDPI);
   if (window != nullptr) Show();
