@@ -5,26 +5,37 @@
 #include <vector>
 
 bool InspectorWindow::Open() {
-  if (window != nullptr) return true;
+  if (open) return true;
+  latest.reset();  // until a snapshot of the frame on screen now comes
+  shownOn = nullptr;
+  if (window != nullptr) {
+    SDL_SetWindowTitle(window, "unchained inspector");
+    SDL_ShowWindow(window);
+    open = true;
+    return true;
+  }
   const InspectorLayout layout = InspectorLayoutFor(options);
   // Its surface in the display's shared memory: SDL would otherwise draw it through OpenGL,
   // which without a graphics card is the processor's work many times over.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window = SDL_CreateWindow("unchained inspector", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, layout.width,
                             layout.height, SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window != nullptr) Show();
-  return window != nullptr;
+  open = window != nullptr;
+  return open;
 }
 
 void InspectorWindow::Close() {
+  if (open) SDL_HideWindow(window);
+  open = false;
+}
+
+InspectorWindow::~InspectorWindow() {
   if (window != nullptr) SDL_DestroyWindow(window);
-  window = nullptr;
-  shownOn = nullptr;
 }
 
 void InspectorWindow::Take(InspectorSnapshot snapshot) {
   latest = std::move(snapshot);
-  if (window != nullptr) SDL_SetWindowTitle(window, ("unchained inspector - f" + std::to_string(latest->frame)).c_str());
+  if (open) SDL_SetWindowTitle(window, ("unchained inspector - f" + std::to_string(latest->frame)).c_str());
   Show();
 }
 
@@ -63,7 +74,7 @@ bool InspectorWindow::HandleEvent(const SDL_Event& e) {
 
 // Only the rows that differ from the view on screen go to the display.
 void InspectorWindow::Show() {
-  if (window == nullptr || !latest) return;
+  if (!open || !latest) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return;
   RgbPicture view = InspectorView(*latest, options);

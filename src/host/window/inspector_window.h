@@ -15,12 +15,13 @@
 class InspectorWindow {
  public:
   InspectorWindow() = default;
-  ~InspectorWindow() { Close(); }
+  ~InspectorWindow();
   InspectorWindow(const InspectorWindow&) = delete;
   InspectorWindow& operator=(const InspectorWindow&) = delete;
 
-  bool IsOpen() const { return window != nullptr; }
-  // Opens it (false if SDL cannot), or closes it.
+  bool IsOpen() const { return open; }
+  // Opens it (false if SDL cannot), or closes it. Closed, the window is only hidden: SDL may
+  // be sending it a wake-up from another thread, which a window gone would make an X error.
   bool Open();
   void Close();
   // A frame's state, shown at once.
@@ -32,6 +33,7 @@ class InspectorWindow {
   void Show();
 
   SDL_Window* window = nullptr;
+  bool open = false;
   InspectorViewOptions options;
   std::optional<InspectorSnapshot> latest;
   RgbPicture shown;                 // the view on screen

@@ -440,7 +440,7 @@ class Session {
       inspector.Open();
     }
     shared.inspecting = inspector.IsOpen();
-    if (inspector.IsOpen() && current && (paused || pending)) Seek(Here());
+    if (inspector.IsOpen() && (pending || (current && paused))) Seek(Here());
   }
 
   // The run that reached its first frame replaces the one on the window.
@@ -762,8 +762,8 @@ class Session {
     return code;
   }
 
+  InspectorWindow inspector;  // destroyed after the watcher, whose thread wakes the window through it
   RunWatcher watcher;
-  InspectorWindow inspector;
   const HostOptions& options;
   ShowForks& forks;
   TimelineShared& shared;

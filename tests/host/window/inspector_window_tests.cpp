@@ -32,7 +32,7 @@ int Xdotool(const std::string& display, const std::string& arguments) {
 bool WindowThere(const std::string& display, const std::string& title, bool wanted, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    const bool there = !CommandOutput("timeout 60 env DISPLAY=" + display + " xdotool search --name '^" + title + "' 2>/dev/null").empty();
+    const bool there = !CommandOutput("timeout 60 env DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title + "' 2>/dev/null").empty();
     if (there == wanted || std::chrono::steady_clock::now() >= deadline) return there;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
