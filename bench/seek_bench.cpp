@@ -2,8 +2,9 @@
 // the window forks them (from the last snapshot before the frame), each to a random frame of
 // the show, timed from the request to the run's word that its first frame is drawn and
 // waiting. Without a display: what is left is the flip of one frame. Also the memory the
-// snapshots keep (their private pages: what forking them added).
-//   seek_bench [SEEKS]   (default 20)
+// snapshots keep (their private pages: what forking them added). With a frame log, each run
+// writes one (to a temporary file beside TRACE, which the runs let go of remove again).
+//   seek_bench [SEEKS] [TRACE]   (default 20 seeks, no frame log)
 #include <time.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   const int seeks = argc > 1 ? std::atoi(argv[1]) : 20;
   HostOptions options;
   options.commandTail = "PLAY";
+  if (argc > 2) options.tracePath = argv[2];
   TimelineShared* shared = TimelineShared::Create();
   ShowForks forks;
   if (shared == nullptr || !forks.Start([&](const RunRequest& r, int fd) { return RunTimelineFork(options, ShowMain, r, fd, shared); })) {

@@ -1,8 +1,10 @@
 #include "host/common/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +96,30 @@ bool AtomicFile::Commit(std::string* error) {
   }
   tempPath.clear();
   return true;
+}
+
+bool AtomicFile::BeforeFork() {
+  if (stream == nullptr || std::fflush(stream) != 0) return false;
+  forkedBytes = std::ftell(stream);
+  return forkedBytes >= 0;
+}
+
+bool AtomicFile::OwnCopy(std::string* error) {
+  std::FILE* shared = stream;
+  stream = nullptr;
+  tempPath.clear();  // the other process's
+  const bool opened = Open(targetPath, error);
+  std::vector<char> chunk(1 << 16);
+  for (long at = 0; opened && at < forkedBytes;) {
+    const ssize_t got = pread(fileno(shared), chunk.data(), std::min<size_t>(chunk.size(), static_cast<size_t>(forkedBytes - at)), at);
+    if (got <= 0 || std::fwrite(chunk.data(), 1, static_cast<size_t>(got), stream) != static_cast<size_t>(got)) {
+      std::fclose(shared);
+      return Fail(error, targetPath, "cannot copy it for another run");
+    }
+    at += got;
+  }
+  std::fclose(shared);  // nothing left in its buffer: BeforeFork flushed it
+  return opened;
 }
 
 void AtomicFile::Discard() {

@@ -22,6 +22,11 @@ class AtomicFile {
   const std::string& Path() const { return targetPath; }
   // Closes the temporary file and renames it to the target; on any failure removes it.
   bool Commit(std::string* error);
+  // Before the process forks: what was written is in the file, and its length noted.
+  bool BeforeFork();
+  // In a process forked after BeforeFork: goes on in a temporary file of its own, a copy of
+  // this one as it was then, while the process it was forked from goes on in this one.
+  bool OwnCopy(std::string* error);
 
  private:
   void Discard();
@@ -29,4 +34,5 @@ class AtomicFile {
   std::string targetPath;
   std::string tempPath;
   std::FILE* stream = nullptr;
+  long forkedBytes = 0;
 };

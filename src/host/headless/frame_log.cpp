@@ -234,6 +234,24 @@ bool FrameLog::Open(const std::string& path, std::string* openError) {
   addedImageSize = SIZE_MAX;
   if (!file.Open(path, openError)) return false;
   buffer.reserve(FlushBytes + 4096);
+  StartWriter();
+  return true;
+}
+
+bool FrameLog::BeforeFork() {
+  if (writer == nullptr || !Error().empty()) return false;
+  StopWriter();
+  return file.BeforeFork();
+}
+
+bool FrameLog::AfterFork(bool forked, std::string* forkError) {
+  if (forked && !file.OwnCopy(forkError)) return false;
+  addedImageSize = SIZE_MAX;  // the formatter that knew the last image's hash is gone
+  StartWriter();
+  return true;
+}
+
+void FrameLog::StartWriter() {
   writer = std::make_unique<Writer>(HasherCount());
   for (size_t i = 0; i < writer->hashers.size() * Writer::kLinesPerHasher; ++i) {
     writer->spare.Put(std::make_unique<Entry>());
@@ -276,7 +294,6 @@ bool FrameLog::Open(const std::string& path, std::string* openError) {
       }
     }
   });
-  return true;
 }
 
 bool FrameLog::Add(const FrameLogLine& line, bool sameImage) {

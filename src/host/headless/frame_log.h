@@ -71,6 +71,10 @@ class FrameLog {
   bool Add(const FrameLogLine& line, bool sameImage = false);
   bool Finish(const FrameLogEnd& end, std::string* error);
   std::string Error() const;
+  // Around a fork of the process: the log's threads stop before it and start again in each
+  // process after it; the forked process goes on in a file of its own (AtomicFile::OwnCopy).
+  bool BeforeFork();
+  bool AfterFork(bool forked, std::string* error);
 
  private:
   struct Entry;
@@ -78,6 +82,7 @@ class FrameLog {
   void Fail(const std::string& why);
   bool Flush();
   void DispatchBatch();
+  void StartWriter();
   void StopWriter();
 
   AtomicFile file;

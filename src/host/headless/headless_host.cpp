@@ -29,6 +29,13 @@ bool HeadlessHost::Open(std::string* error) {
   return log->Open(options.tracePath, error);
 }
 
+bool HeadlessHost::BeforeFork() {
+  if (video != nullptr || clip != nullptr) return false;
+  return log == nullptr || log->BeforeFork();
+}
+
+bool HeadlessHost::AfterFork(bool forked, std::string* error) { return log == nullptr || log->AfterFork(forked, error); }
+
 void HeadlessHost::AddVideoFrame(const Frame& shown) {
   if (!videoStarted && !schedule.BeginText().empty()) videoStartNs = shown.timeNs;
   videoStarted = true;

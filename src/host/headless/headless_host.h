@@ -37,6 +37,10 @@ class HeadlessHost : public MachineHost {
   bool WantsImage(const Frame& frame) const override {
     return !endedAtUntil && (log != nullptr || clip != nullptr || schedule.AnyShotOf(frame.number, frame.timeNs));
   }
+  // Around a fork of the process after which each process goes on as a run of its own (the
+  // window's snapshots): false before it where an output cannot be forked (a video's encoder).
+  bool BeforeFork();
+  bool AfterFork(bool forked, std::string* error);
   // After the program ended: writes the end of the log and reports moments never reached.
   bool Finish(int exitCode, std::string* error);
   uint64_t Frames() const { return frames; }

@@ -1,5 +1,6 @@
 #include "host/window/timeline_run.h"
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -202,9 +203,18 @@ class PlayerHost : public HeadlessHost {
   // each Become it is sent forks a player that goes on from here.
   void Snapshot(uint64_t frame) {
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) return;
+    if (!BeforeFork()) return;
+    // The frame log's stopped writer left its buffers free: give them back rather than keep
+    // a copy of them in each snapshot.
+    malloc_trim(0);
+    std::string error;
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) {
+      if (!AfterFork(false, &error)) Abandon();
+      return;
+    }
     const pid_t held = fork();
     if (held != 0) {
+      if (!AfterFork(false, &error)) Abandon();
       close(ends[1]);
       TimelineMessage m;
       m.kind = TimelineMessage::Snapshot;
@@ -226,6 +236,10 @@ class PlayerHost : public HeadlessHost {
         close(fd);
         close(player[0]);
         BecomePlayer(player[1], m);
+        if (!AfterFork(true, &error)) {
+          Report(TimelineMessage::Finished, 2, error);
+          Abandon();
+        }
         return;
       }
       close(player[1]);

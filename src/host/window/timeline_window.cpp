@@ -330,7 +330,7 @@ class Session {
   }
 
   // The snapshots hold the keys typed so far; new keys, or keys dropped, need new ones. None
-  // where the runs make outputs: a snapshot's would be half written.
+  // where the runs make a video, whose encoder cannot be forked.
   void MakeSnapshots() {
     for (const Snapshot& s : snapshots) close(s.fd);
     snapshots.clear();
@@ -339,7 +339,7 @@ class Session {
       close(maker->fd);
       maker.reset();
     }
-    if (!options.tracePath.empty() || !options.videoPath.empty() || !options.shots.empty()) return;
+    if (!options.videoPath.empty()) return;
     RunRequest request;
     request.firstFrame = UINT64_MAX;
     request.snapshotEvery = kSnapshotEveryFrames;

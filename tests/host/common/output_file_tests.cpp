@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "child_process_support.h"
 #include "scratch_dir.h"
+#include "text_file_support.h"
 
 namespace {
 
@@ -80,6 +84,37 @@ TEST(OutputFileTest, FailedRenameIsReportedAndCleansUp) {
   EXPECT_FALSE(file.Commit(&error));
   EXPECT_NE(error.find(dir.Path("out")), std::string::npos) << error;
   EXPECT_EQ(dir.Names(), std::set<std::string>{"out"});
+}
+
+// A process forked from a writer goes on in a copy of the file as it was at the fork, whatever
+// the writer adds to its own after it.
+TEST(OutputFileTest, AForkedProcessGoesOnInACopyOfTheFileAsItWas) {
+  ScratchDir dir;
+  const std::string path = dir.Path("out.txt");
+  AtomicFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, &error)) << error;
+  std::fputs("before ", file.Stream());
+  ASSERT_TRUE(file.BeforeFork());
+  int written[2];
+  ASSERT_EQ(pipe(written), 0);
+  ChildProcess forked([&] {
+    char go = 0;
+    if (read(written[0], &go, 1) != 1) return 1;  // the writer has gone on first
+    std::string childError;
+    if (!file.OwnCopy(&childError)) return 2;
+    std::fputs("forked", file.Stream());
+    return file.Commit(&childError) ? 0 : 3;
+  });
+  std::fputs("after", file.Stream());
+  std::fflush(file.Stream());
+  ASSERT_EQ(write(written[1], "x", 1), 1);
+  EXPECT_EQ(forked.Wait(30000), 0);
+  close(written[0]);
+  close(written[1]);
+  EXPECT_EQ(ReadFile(path), "before forked");
+  ASSERT_TRUE(file.Commit(&error)) << error;
+  EXPECT_EQ(ReadFile(path), "before after") << "the writer's own file is whole too";
 }
 
 TEST(OutputFileTest, OpenFailsOnAnUnwritablePath) {
