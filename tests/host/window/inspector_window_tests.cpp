@@ -180,7 +180,7 @@ TEST(InspectorWindow, FollowsTheFrameHeldSteppedToAndSoughtAsTheHeadlessInspectS
 }
 
 // The whole show's frame log, its last seconds played in the window with the inspector on,
-// off and on again, is the headless run's, byte for byte.
+// off and on again, and sought back, is the headless run's, byte for byte.
 TEST(InspectorWindow, LeavesTheFrameLogOfTheWholeShowAsItIs) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
@@ -203,6 +203,8 @@ TEST(InspectorWindow, LeavesTheFrameLogOfTheWholeShowAsItIs) {
   EXPECT_FALSE(WindowThere(display.Name(), kInspectorTitle, false, 10000)) << "Tab closes it";
   Type(display.Name(), main, "Tab");
   EXPECT_TRUE(WindowThere(display.Name(), kInspectorTitle, true, 10000)) << "and opens it again";
+  // 5 s back: a run from the last snapshot before, going on in a copy of the log as it was there.
+  Type(display.Name(), main, "Left");
   // The show's end: the closing page waits for a key, the frame log already whole.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
   while (Lines(ReadFile(dir.Path("window.jsonl"))).size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
