@@ -78,6 +78,7 @@ struct TimelineShared {
   std::atomic<bool> paused;
   std::atomic<uint64_t> frame;  // the frame on the window
   std::atomic<uint64_t> timeNs;
+  std::atomic<double> displayHz;  // the window's display mode's refresh rate; 0: not known
 
   // In memory that forked processes share.
   static TimelineShared* Create();
