@@ -18,7 +18,7 @@ leader=$!
 # Each process's CPU ticks, as "PID TICKS" lines.
 ticks() {
   for stat in /proc/[0-9]*/stat; do
-    awk -v s="$leader" '{ pid = $1; sub(/.*\) /, ""); if ($4 == s) print pid, $12 + $13 }' "$stat" 2>/dev/null
+    awk -v s="$leader" '{ pid = $1; sub(/.*\) /, ""); if ($4 == s) print pid, $12 + $13 }' "$stat" 2>/dev/null || true
   done
 }
 sleep 2  # the window is up and the run has reached its first frame
