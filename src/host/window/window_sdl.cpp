@@ -120,7 +120,7 @@ struct Mailbox {
 // a graphics card's renderer want it).
 class Presenter {
  public:
-  // measures: where presents wait for the display's refresh, what learns its rate from them.
+  // measures: where the frames go on the display's refreshes and presents wait for them, what learns their rate.
   Presenter(SDL_Window* w, SDL_Renderer* r, X11Canvas* x, const WindowPainter& p, bool nearest, PictureAspect pictureAspect,
             HostRefresh* measures)
       : window(w), renderer(r), x11(x), painter(p), nearestFilter(nearest), aspect(pictureAspect), vsync(measures) {}
@@ -711,10 +711,10 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
   Mailbox mailbox;
   WindowPainter painter(options.nearestFilter, options.aspect, options.look);
   HostRefresh refresh(DisplayHz(sdl.window));
-  Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter, options.aspect,
-                      PresentsOnRefresh(sdl.renderer) ? &refresh : nullptr);
   // On the window's own surface every frame is shown at its moment.
   const bool onRefreshes = options.present != Presentation::Exact && (sdl.renderer != nullptr || sdl.x11 != nullptr);
+  Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter, options.aspect,
+                      onRefreshes && PresentsOnRefresh(sdl.renderer) ? &refresh : nullptr);
   RefreshPresenter refreshes(options.present, refresh);
   WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr,
                   onRefreshes ? &refreshes : nullptr);
