@@ -21,12 +21,13 @@ bool SameShares(const std::vector<FrameShare>& a, const std::vector<FrameShare>&
 void RefreshPresenter::Restart() {
   kept.clear();
   composed = false;
+  composedAtNs = 0;
   lastShares.clear();
 }
 
 std::vector<uint64_t> RefreshPresenter::RefreshesBefore(uint64_t momentNs, uint64_t nowNs) const {
   if (kept.empty() || momentNs == 0) return {};
-  std::vector<uint64_t> due = refresh.RefreshesIn(kept.back().momentNs, momentNs - 1);
+  std::vector<uint64_t> due = refresh.RefreshesIn(std::max(kept.back().momentNs, composedAtNs), momentNs - 1);
   const auto future = std::lower_bound(due.begin(), due.end(), nowNs);
   if (future - due.begin() > 1) due.erase(due.begin(), future - 1);
   return due;
@@ -34,6 +35,7 @@ std::vector<uint64_t> RefreshPresenter::RefreshesBefore(uint64_t momentNs, uint6
 
 PictureRect RefreshPresenter::Compose(uint64_t refreshNs, const Canvas& out) {
   if (kept.empty()) return {};
+  composedAtNs = refreshNs;
   std::vector<uint64_t> moments;
   for (const Kept& k : kept) moments.push_back(k.momentNs);
   const uint64_t period = refresh.PeriodNs();
@@ -51,7 +53,10 @@ PictureRect RefreshPresenter::Compose(uint64_t refreshNs, const Canvas& out) {
 }
 
 PictureRect RefreshPresenter::Flush(const Canvas& out) {
-  return kept.empty() ? PictureRect{} : Compose(kept.back().momentNs + refresh.PeriodNs(), out);
+  if (kept.empty()) return {};
+  const PictureRect area = Compose(kept.back().momentNs + refresh.PeriodNs(), out);
+  composedAtNs = kept.back().momentNs;  // the refreshes to come are still to compose
+  return area;
 }
 
 void RefreshPresenter::Keep(const uint32_t* pixels, int pictureWidth, int pictureHeight, int pitch,

@@ -25,8 +25,8 @@ class RefreshPresenter {
   // Forgets the frames kept (after a pause, a seek, a canvas of another size): the next
   // frame kept is shown at the next refresh.
   void Restart();
-  // The refreshes due before a frame at momentNs may be kept, up to nowNs: of those already
-  // past, the last alone.
+  // The refreshes not yet composed that are due before a frame at momentNs may be kept: of
+  // those already past nowNs, the last alone.
   std::vector<uint64_t> RefreshesBefore(uint64_t momentNs, uint64_t nowNs) const;
   // The refresh at refreshNs on out (the kept pictures' size; for Nearest, the canvas the
   // frames are drawn on): the area of out that differs from the refresh before.
@@ -56,6 +56,7 @@ class RefreshPresenter {
   int width = 0;
   int height = 0;
   bool composed = false;
-  std::vector<FrameShare> lastShares;  // of the refresh composed last, by frame number
+  uint64_t composedAtNs = 0;           // the refresh composed last
+  std::vector<FrameShare> lastShares;  // of that refresh, by frame number
   std::vector<std::shared_ptr<std::vector<uint32_t>>> spare;
 };

@@ -108,6 +108,7 @@ TEST_F(RefreshPresenterTest, NearestShowsTheCanvasDrawnOnAndPastRefreshesCollaps
   EXPECT_EQ(p.Compose(due.front(), Out()).width, 1);
   EXPECT_EQ(out, kBlue);
   EXPECT_EQ(p.Compose(due.back(), Out()).width, 0) << "the same frame again";
+  EXPECT_TRUE(p.RefreshesBefore(kStart + 1'000'000'000, kStart + 990'000'000).empty()) << "each refresh is composed once";
 }
 
 }  // namespace
