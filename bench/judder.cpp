@@ -1,7 +1,8 @@
 // Judder: how evenly motion moves from one host refresh to the next, for each way of
 // presenting the show's frames on a display of a fixed refresh rate. The motion advances one
 // step a frame, as a turning object does at a steady spin; a refresh shows the mix of the
-// steps its frames reached, and the spread of the steps between refreshes is the judder.
+// steps its frames reached, and the spread of the steps between refreshes is the judder. The
+// last row of each rate is the window's blend where presents cannot wait for the refresh.
 //   judder FRAMELOG [SCENE] [HZ]...   frame moments from a frame log (of that scene alone)
 //   judder                            frames at the 400-line modes' rate, 60 s
 #include <algorithm>
@@ -41,13 +42,26 @@ std::vector<uint64_t> SteadyFrames() {
   return frames;
 }
 
-Spread StepsBetweenRefreshes(Presentation how, const std::vector<uint64_t>& frames, double hz) {
+// The motion a picture composed at refresh r of the grid shows.
+double Reached(Presentation how, const std::vector<uint64_t>& frames, uint64_t gridPeriod, uint64_t r) {
+  double reached = 0;
+  for (const FrameShare& s : PresentedFrames(how, frames, r - gridPeriod, r)) reached += s.weight * static_cast<double>(s.frame);
+  return reached;
+}
+
+// gridHz: the refreshes the pictures are composed for; 0: the display's own, as where presents
+// wait for them. Otherwise (the window on a shared-memory image, on the display mode's nominal
+// rate) each refresh of the display shows the last picture composed before it.
+Spread StepsBetweenRefreshes(Presentation how, const std::vector<uint64_t>& frames, double hz, double gridHz = 0) {
   std::vector<double> steps;
   double last = -1;
   const uint64_t period = static_cast<uint64_t>(std::llround(1e9 / hz));
-  for (uint64_t r = frames.front() + period; r + period <= frames.back(); r += period) {
-    double reached = 0;
-    for (const FrameShare& s : PresentedFrames(how, frames, r - period, r)) reached += s.weight * static_cast<double>(s.frame);
+  const uint64_t grid = gridHz > 0 ? static_cast<uint64_t>(std::llround(1e9 / gridHz)) : period;
+  // Off the display's phase by a third of a refresh, as a grid on the wall clock would be.
+  const uint64_t gridStart = frames.front() + grid + (gridHz > 0 ? period / 3 : 0);
+  for (uint64_t r = frames.front() + 2 * grid; r + period <= frames.back(); r += period) {
+    const uint64_t composed = gridHz > 0 ? gridStart + (r - gridStart) / grid * grid : r;
+    const double reached = Reached(how, frames, grid, composed);
     if (last >= 0) steps.push_back(reached - last);
     last = reached;
   }
@@ -77,6 +91,10 @@ int main(int argc, char** argv) {
       const Spread s = StepsBetweenRefreshes(how, frames, hz);
       std::printf("%7.2f Hz %-8s %.3f %.3f %.3f %.3f\n", hz, name, s.least, s.most, s.most - s.least, s.deviation);
     }
+    // The display mode names its rate in whole hertz.
+    const Spread grid = StepsBetweenRefreshes(Presentation::Blend, frames, hz, std::round(hz));
+    std::printf("%7.2f Hz %-8s %.3f %.3f %.3f %.3f  (composed on a %.0f Hz grid on the wall clock)\n", hz, "blend",
+                grid.least, grid.most, grid.most - grid.least, grid.deviation, std::round(hz));
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -103,4 +104,8 @@ int CloseUntilEnded(const std::string& display, const std::string& prefix, Child
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   return child.ExitCode();
+}
+
+int Xdotool(const std::string& display, const std::string& arguments) {
+  return std::system(WithDeadline("env DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1", 60).c_str());
 }

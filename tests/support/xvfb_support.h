@@ -26,6 +26,9 @@ class VirtualDisplay {
 // when given); 0 if none.
 unsigned long WaitForWindow(const std::string& display, const std::string& prefix, int timeoutMs,
                             const std::string& excluded = "");
+// Runs xdotool on the display, at most 60 s; its exit code. Its key presses go through the X
+// server's test extension, as a keyboard's would.
+int Xdotool(const std::string& display, const std::string& arguments);
 // Sends WM_DELETE_WINDOW to the window, as a window manager's close button does.
 bool RequestClose(const std::string& display, unsigned long window);
 // Closes the window whose title starts with prefix, again and again (a close sent to a window

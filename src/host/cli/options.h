@@ -11,6 +11,7 @@
 #include "host/cli/when.h"
 #include "host/common/crt_look.h"
 #include "host/common/picture_fit.h"
+#include "host/common/presentation.h"
 #include "platform/machine_profile.h"
 
 struct ShotRequest {
@@ -46,6 +47,7 @@ struct HostOptions {
   bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
   PictureAspect aspect = PictureAspect::Monitor;  // the window's, the page's and the video's
   PictureLook look = PictureLook::Sharp;         // the window's
+  Presentation present = Presentation::Blend;    // the window's, at each refresh of the display
   std::string fromScene;         // empty: from the start; the outputs begin there too
   std::optional<When> at;        // where watching starts; none: from the start (or --from)
   std::string atText;            // --at as given

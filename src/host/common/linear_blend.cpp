@@ -1,5 +1,6 @@
 #include "host/common/linear_blend.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -41,6 +42,12 @@ uint32_t Encoded(const Tables& t, float linear) {
 void BlendInLinearLight(std::span<const WeightedPixels> sources, uint32_t* out, size_t count) {
   const Tables& t = LightTables();
   for (size_t i = 0; i < count; ++i) {
+    // Where every source shows the same colour, so does their mix: most of a picture that moves in part.
+    const uint32_t first = sources.empty() ? 0 : sources[0].pixels[i];
+    if (std::all_of(sources.begin(), sources.end(), [&](const WeightedPixels& s) { return s.pixels[i] == first; })) {
+      out[i] = first & 0xFFFFFF;
+      continue;
+    }
     float red = 0;
     float green = 0;
     float blue = 0;

@@ -18,6 +18,15 @@ struct PictureRect {
   int height = 0;
 };
 
+// The smallest rectangle holding both (an empty one holds nothing).
+inline PictureRect UnionOf(const PictureRect& a, const PictureRect& b) {
+  if (a.width <= 0 || a.height <= 0) return b;
+  if (b.width <= 0 || b.height <= 0) return a;
+  const int x = std::min(a.x, b.x);
+  const int y = std::min(a.y, b.y);
+  return PictureRect{x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+}
+
 inline PictureRect FitPicture(int rasterWidth, int rasterHeight, int activeWidth, int activeHeight, int outWidth,
                               int outHeight, PictureAspect aspect = PictureAspect::Monitor) {
   const double activeWidthPerHeight =

@@ -85,6 +85,7 @@ struct TimelineShared {
   std::atomic<bool> inspecting;  // the inspector's window is open: the player sends its frames' state
   std::atomic<uint64_t> frame;  // the frame on the window
   std::atomic<uint64_t> timeNs;
+  std::atomic<double> displayHz;  // the window's display mode's refresh rate; 0: not known
 
   // In memory that forked processes share.
   static TimelineShared* Create();

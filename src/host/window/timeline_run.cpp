@@ -14,7 +14,9 @@
 #include "host/common/inspector_snapshot.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/terminal_page.h"
+#include "host/window/host_refresh.h"
 #include "host/window/inspector_feed.h"
+#include "host/window/refresh_presenter.h"
 #include "host/window/screenshot_file.h"
 #include "host/window/timeline_overlay.h"
 #include "host/window/wall_clock.h"
@@ -26,6 +28,10 @@ namespace {
 
 // The wall clock's start is put this far ahead, so that a player's first frames are not late.
 constexpr uint64_t kLeadNs = 4'000'000;
+// Shown on the display's refreshes, a frame is made this long before its moment, so that the
+// refreshes before that moment, which show the frames before it, are not yet past: longer
+// than a frame of the slowest mode.
+constexpr uint64_t kRefreshLeadNs = 20'000'000;
 constexpr uint64_t kIdleStepNs = 10'000'000;
 constexpr int kShownWaitMs = 100;
 // While running up to its first frame, a player looks at its socket this often (in frames).
@@ -120,7 +126,8 @@ class PlayerHost : public HeadlessHost {
       : HeadlessHost(hostOptions), fd(socket), shared(timeline), painter(hostOptions.nearestFilter, hostOptions.aspect, hostOptions.look),
         shotScale(hostOptions.shotScale), inspector(!hostOptions.inspectShots.empty()),
         firstFrame(request.firstFrame), paused(request.paused), snapshotEvery(request.snapshotEvery),
-        display(request.display), window(request.window) {}
+        display(request.display), window(request.window), refresh(timeline.displayHz),
+        presenter(hostOptions.present, refresh), onRefreshes(hostOptions.present != Presentation::Exact) {}
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
@@ -168,7 +175,7 @@ class PlayerHost : public HeadlessHost {
       SaveScreenshot(frame.image, frame.imageWidth, frame.imageHeight, frame.dac, shotScale);
       screenshotWanted = false;
     }
-    Draw(frame);
+    Draw(frame, paused ? 0 : momentNs);
     Publish(frame);
     inspector.Follow(shared.inspecting, frame.number + 1);
     if (inspector.Due(frame.number, paused || landing, WallNs())) {
@@ -277,6 +284,7 @@ class PlayerHost : public HeadlessHost {
         shared.paused = paused;
         everything = true;
         pacer.Restart();
+        presenter.Restart();
         return true;
       }
       Handle(m, nullptr);
@@ -309,6 +317,7 @@ class PlayerHost : public HeadlessHost {
         paused = false;
         shared.paused = false;
         pacer.Restart();
+        presenter.Restart();
         break;
       case TimelineMessage::Step:
         stepping = true;
@@ -362,7 +371,8 @@ class PlayerHost : public HeadlessHost {
   }
 
   void Pace(uint64_t virtualNs) {
-    SleepUntil(pacer.WallFor(virtualNs) + kLeadNs);
+    momentNs = pacer.WallFor(virtualNs) + kLeadNs;
+    SleepUntil(onRefreshes ? momentNs - std::min(momentNs, kRefreshLeadNs) : momentNs);
   }
 
   TimelineView View(const Frame& frame) {
@@ -377,7 +387,8 @@ class PlayerHost : public HeadlessHost {
     return view;
   }
 
-  void Draw(const Frame& frame) {
+  // atNs: where the frame goes on the wall clock as it plays; 0 for a frame held, shown at once.
+  void Draw(const Frame& frame, uint64_t atNs = 0) {
     if (canvas == nullptr) return;
     const bool bar = shared.barShown;
     const bool help = shared.helpShown;
@@ -386,6 +397,7 @@ class PlayerHost : public HeadlessHost {
       surface = canvas->Fit();
       refit = false;
       everything = true;
+      presenter.Restart();
     }
     const std::string_view scene = MachineScene();
     if (scene != shownScene) {
@@ -393,24 +405,49 @@ class PlayerHost : public HeadlessHost {
       Report(TimelineMessage::Scene, frame.number, shownScene);
     }
     if (surface.pixels == nullptr) return;
+    if (onRefreshes && atNs != 0) ShowRefreshesBefore(atNs);
     const bool overlay = bar || help;
     if (frame.unchanged && !everything && !overlay && !overlaid) return;
-    canvas->WaitShown(kShownWaitMs);
-    PictureRect area = painter.Paint(frame, surface, everything || overlaid);
-    if (everything || overlaid) area = PictureRect{0, 0, surface.width, surface.height};
-    if (bar) area = Union(area, DrawTimelineBar(surface, View(frame)));
-    if (help) area = Union(area, DrawHotkeyHelp(surface));
+    const Canvas target = DrawingCanvas();
+    if (target.pixels == surface.pixels) canvas->WaitShown(kShownWaitMs);
+    PictureRect area = painter.Paint(frame, target, everything || overlaid);
+    if (everything || overlaid) area = PictureRect{0, 0, target.width, target.height};
+    if (bar) area = UnionOf(area, DrawTimelineBar(target, View(frame)));
+    if (help) area = UnionOf(area, DrawHotkeyHelp(target));
     everything = false;
     overlaid = overlay;
-    canvas->Show(area);
+    if (!onRefreshes) {
+      canvas->Show(area);
+      return;
+    }
+    // A frame held is on screen from now on, alone.
+    if (atNs == 0) presenter.Restart();
+    presenter.Keep(target.pixels, target.width, target.height, target.pitch, area, atNs == 0 ? WallNs() : atNs);
+    if (atNs != 0) return;
+    if (presenter.KeepsPictures()) canvas->WaitShown(kShownWaitMs);
+    ShowComposed(presenter.Flush(surface));
   }
 
-  static PictureRect Union(const PictureRect& a, const PictureRect& b) {
-    if (a.width <= 0 || a.height <= 0) return b;
-    if (b.width <= 0 || b.height <= 0) return a;
-    const int x = std::min(a.x, b.x);
-    const int y = std::min(a.y, b.y);
-    return PictureRect{x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+  // The canvas the painter draws on: the one shown, but where each frame is kept to be mixed.
+  Canvas DrawingCanvas() {
+    if (!presenter.KeepsPictures()) return surface;
+    drawn.resize(static_cast<size_t>(surface.width) * surface.height);
+    return Canvas{drawn.data(), surface.width, surface.height, surface.width};
+  }
+
+  // The refreshes that come before the frame at atNs, each at its moment.
+  void ShowRefreshesBefore(uint64_t atNs) {
+    for (const uint64_t at : presenter.RefreshesBefore(atNs, WallNs())) {
+      if (presenter.KeepsPictures()) canvas->WaitShown(kShownWaitMs);
+      const PictureRect area = presenter.Compose(at, surface);
+      if (area.width <= 0 || area.height <= 0) continue;
+      SleepUntil(at);
+      ShowComposed(area);
+    }
+  }
+
+  void ShowComposed(const PictureRect& area) {
+    if (area.width > 0 && area.height > 0) canvas->Show(area);
   }
 
   void Publish(const Frame& frame) {
@@ -442,6 +479,11 @@ class PlayerHost : public HeadlessHost {
   bool everything = true;
   bool overlaid = false;  // the last frame drawn had the bar or the help over it
   WallPacer pacer;
+  uint64_t momentNs = 0;  // the frame's on the wall clock
+  HostRefresh refresh;
+  RefreshPresenter presenter;
+  bool onRefreshes;             // --present nearest or blend
+  std::vector<uint32_t> drawn;  // the frame drawn, where it is kept to be mixed
   std::vector<std::string> keys;
   std::string shownScene;
 };

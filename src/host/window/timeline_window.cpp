@@ -874,6 +874,8 @@ int RunTimelineWindow(const HostOptions& options, void (*program)(), std::string
     SDL_Quit();
     return window == nullptr ? 2 : kTimelineUnavailable;
   }
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0) shared->displayHz = mode.refresh_rate;
   int exitCode = 0;
   std::string keyScript;
   {

@@ -23,8 +23,10 @@
 #include "host/common/stop_signals.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/png_writer.h"
+#include "host/window/host_refresh.h"
 #include "host/window/inspector_feed.h"
 #include "host/window/inspector_window.h"
+#include "host/window/refresh_presenter.h"
 #include "host/window/screenshot_file.h"
 #include "host/window/sdl_keyboard.h"
 #include "host/window/timeline_window.h"
@@ -40,6 +42,10 @@ namespace {
 // The show runs this far ahead of the wall clock, so that each frame is scaled and ready
 // when its moment comes and only the flip is left.
 constexpr uint64_t kLeadNs = 16'000'000;
+// Shown on the display's refreshes, a frame is made this long before its moment, so that the
+// refreshes before that moment, which show the frames before it, are not yet past: longer
+// than a frame of the slowest mode.
+constexpr uint64_t kRefreshLeadNs = 20'000'000;
 // Where the machine shows its frames itself, it wakes this much earlier than its estimate
 // of drawing and flipping a frame, to absorb the estimate's error.
 constexpr uint64_t kDrawMarginNs = 500'000;
@@ -74,6 +80,7 @@ struct DrawnFrame {
   int activeWidth = 1;
   int activeHeight = 1;
   uint64_t idealWallNs = 0;
+  const uint32_t* pixels = nullptr;  // for a one-to-one canvas: the picture, if not the painter's own
 };
 
 // What the two threads hand each other. The machine draws each new frame on the canvas the
@@ -112,8 +119,10 @@ struct Mailbox {
 // a graphics card's renderer want it).
 class Presenter {
  public:
-  Presenter(SDL_Window* w, SDL_Renderer* r, X11Canvas* x, const WindowPainter& p, bool nearest, PictureAspect pictureAspect)
-      : window(w), renderer(r), x11(x), painter(p), nearestFilter(nearest), aspect(pictureAspect) {}
+  // measures: where the frames go on the display's refreshes and presents wait for them, what learns their rate.
+  Presenter(SDL_Window* w, SDL_Renderer* r, X11Canvas* x, const WindowPainter& p, bool nearest, PictureAspect pictureAspect,
+            HostRefresh* measures)
+      : window(w), renderer(r), x11(x), painter(p), nearestFilter(nearest), aspect(pictureAspect), vsync(measures) {}
   ~Presenter() {
     if (source != nullptr) SDL_DestroyTexture(source);
     if (prescaled != nullptr) SDL_DestroyTexture(prescaled);
@@ -157,7 +166,9 @@ class Presenter {
     if (renderer != nullptr && !DrawWithRenderer(f)) return;
     // The flip itself takes time (a copy to the X server without a graphics card): start it
     // that much early so that it completes at the frame's moment.
-    const uint64_t flipAt = f.idealWallNs - std::min(flipNs, f.idealWallNs);
+    // A present that waits for the refresh is started within the refresh interval before it.
+    const uint64_t early = vsync != nullptr ? vsync->PeriodNs() / 2 : flipNs;
+    const uint64_t flipAt = f.idealWallNs - std::min(early, f.idealWallNs);
     if (flipAt > WallNs() + kFlipEarlyNs) SleepUntil(flipAt);
     const uint64_t flipStart = WallNs();
     if (renderer != nullptr) {
@@ -169,6 +180,7 @@ class Presenter {
       SDL_UpdateWindowSurfaceRects(window, &rect, 1);
     }
     const uint64_t flipEnd = WallNs();
+    if (vsync != nullptr) vsync->Presented(flipEnd);
     flipNs = (7 * flipNs + (flipEnd - flipStart)) / 8;
     offsetsNs.push_back(static_cast<int64_t>(flipEnd) - static_cast<int64_t>(f.idealWallNs));
   }
@@ -194,7 +206,7 @@ class Presenter {
     const int width = f.width;
     const int height = f.height;
     if (!EnsureSource(width, height)) return false;
-    if (SDL_UpdateTexture(source, nullptr, painter.Native(), width * 4) != 0) return false;
+    if (SDL_UpdateTexture(source, nullptr, f.pixels != nullptr ? f.pixels : painter.Native(), width * 4) != 0) return false;
     int outWidth = 0;
     int outHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
@@ -253,6 +265,7 @@ class Presenter {
   SDL_Texture* prescaled = nullptr;
   int prescaledWidth = 0;
   int prescaledHeight = 0;
+  HostRefresh* vsync;  // null: presents do not wait for the display's refresh
   std::vector<int64_t> offsetsNs;
   uint64_t flipNs = 0;  // running estimate of the flip's duration
 };
@@ -261,9 +274,10 @@ class Presenter {
 class WindowHost : public HeadlessHost {
  public:
   // shows: the presenter, where the machine shows its frames itself; null where it hands
-  // them to the window's thread.
-  WindowHost(const HostOptions& hostOptions, Mailbox& box, WindowPainter& windowPainter, Presenter* shows)
-      : HeadlessHost(hostOptions), mailbox(box), painter(windowPainter), presenter(shows),
+  // them to the window's thread. onRefreshes: for --present nearest and blend, null for exact.
+  WindowHost(const HostOptions& hostOptions, Mailbox& box, WindowPainter& windowPainter, Presenter* shows,
+             RefreshPresenter* onRefreshes)
+      : HeadlessHost(hostOptions), mailbox(box), painter(windowPainter), presenter(shows), refreshes(onRefreshes),
         seeking(!hostOptions.fromScene.empty() && hostOptions.fromScene != "shell"), fromScene(hostOptions.fromScene),
         shotScale(hostOptions.shotScale), inspector(!hostOptions.inspectShots.empty()) {}
 
@@ -285,6 +299,7 @@ class WindowHost : public HeadlessHost {
     if (!programEnded) HeadlessHost::OnFrame(frame);  // the closing page's frames are not the show's
     if (seeking) return;
     const uint64_t ideal = Pace(frame.timeNs);
+    if (refreshes != nullptr) ShowRefreshesBefore(ideal);
     Draw(frame, ideal);
     Inspect(frame);
     TakeKeys();
@@ -294,8 +309,9 @@ class WindowHost : public HeadlessHost {
   uint64_t Pace(uint64_t virtualNs) {
     const uint64_t ideal = pacer.WallFor(virtualNs) + kLeadNs;
     // Shown here, a frame wakes the machine once: just in time to be drawn and flipped.
-    const uint64_t lead =
-        presenter != nullptr ? std::min(kLeadNs, drawNs + presenter->FlipNs() + kDrawMarginNs) : kLeadNs;
+    const uint64_t lead = refreshes != nullptr  ? kRefreshLeadNs
+                          : presenter != nullptr ? std::min(kLeadNs, drawNs + presenter->FlipNs() + kDrawMarginNs)
+                                                 : kLeadNs;
     SleepUntil(ideal - lead);
     return ideal;
   }
@@ -343,15 +359,74 @@ class WindowHost : public HeadlessHost {
     lock.unlock();
     if (presenter != nullptr) presenter->BeforeDrawing();
     const uint64_t start = WallNs();
-    const DrawnFrame drawn{painter.Paint(frame, canvas, everything), frame.rasterWidth, frame.rasterHeight,
+    const DrawnFrame drawn{painter.Paint(frame, DrawingCanvas(canvas), everything), frame.rasterWidth, frame.rasterHeight,
                            std::max(1, frame.activeWidth), std::max(1, frame.activeHeight), ideal};
     drawNs = (7 * drawNs + (WallNs() - start)) / 8;
-    if (presenter != nullptr) presenter->Show(drawn);
+    if (refreshes != nullptr) {
+      Keep(canvas, drawn, everything);
+    } else if (presenter != nullptr) {
+      presenter->Show(drawn);
+    }
     lock.lock();
     mailbox.drawing = false;
-    if (presenter == nullptr) mailbox.drawn = drawn;
+    if (presenter == nullptr && refreshes == nullptr) mailbox.drawn = drawn;
     ++mailbox.published;
     mailbox.changed.notify_all();
+  }
+
+  // The canvas the painter draws on: the one lent (or its own, one to one), but where each
+  // frame is kept to be mixed on the lent one.
+  Canvas DrawingCanvas(const Canvas& lent) {
+    if (refreshes == nullptr || lent.pixels == nullptr || !refreshes->KeepsPictures()) return lent;
+    drawnPixels.resize(static_cast<size_t>(lent.width) * lent.height);
+    return Canvas{drawnPixels.data(), lent.width, lent.height, lent.width};
+  }
+
+  void Keep(const Canvas& lent, const DrawnFrame& drawn, bool everything) {
+    if (everything) refreshes->Restart();
+    const Canvas painted = DrawingCanvas(lent);
+    if (painted.pixels != nullptr) {
+      refreshes->Keep(painted.pixels, painted.width, painted.height, painted.pitch, drawn.changed, drawn.idealWallNs);
+    } else {
+      const PictureRect all{0, 0, drawn.width, drawn.height};
+      refreshes->Keep(painter.Native(), drawn.width, drawn.height, drawn.width, everything ? all : drawn.changed,
+                      drawn.idealWallNs);
+    }
+    lastDrawn = drawn;
+  }
+
+  // The refreshes that come before the frame at momentNs, each shown at its moment: by the
+  // machine, or handed to the window's thread as a frame is.
+  void ShowRefreshesBefore(uint64_t momentNs) {
+    for (const uint64_t at : refreshes->RefreshesBefore(momentNs, WallNs())) {
+      std::unique_lock<std::mutex> lock(mailbox.mutex);
+      // A canvas new since the frames were kept has them drawn again first.
+      if (!mailbox.canvasLent || mailbox.paintEverything || !LastShown(lock)) return;
+      const Canvas lent = mailbox.canvas;
+      mailbox.drawing = true;
+      lock.unlock();
+      if (presenter != nullptr) presenter->BeforeDrawing();
+      DrawnFrame shown = lastDrawn;
+      shown.idealWallNs = at;
+      shown.changed = refreshes->Compose(at, ComposingCanvas(lent));
+      if (lent.pixels == nullptr && refreshes->KeepsPictures()) shown.pixels = composedPixels.data();
+      const bool any = shown.changed.width > 0 && shown.changed.height > 0;
+      if (any && presenter != nullptr) presenter->Show(shown);
+      lock.lock();
+      mailbox.drawing = false;
+      if (any && presenter == nullptr) mailbox.drawn = shown;
+      mailbox.changed.notify_all();
+      lock.unlock();
+      if (any && presenter == nullptr) Mailbox::WakeWindow();
+    }
+  }
+
+  // Where a refresh's picture is composed: the lent canvas, or one to one, the painter's own
+  // picture (the frame on screen) or a mix beside it.
+  Canvas ComposingCanvas(const Canvas& lent) {
+    if (lent.pixels != nullptr || !refreshes->KeepsPictures()) return lent;
+    composedPixels.resize(static_cast<size_t>(lastDrawn.width) * lastDrawn.height);
+    return Canvas{composedPixels.data(), lastDrawn.width, lastDrawn.height, lastDrawn.width};
   }
 
   void Inspect(const Frame& frame) {
@@ -394,6 +469,10 @@ class WindowHost : public HeadlessHost {
   Mailbox& mailbox;
   WindowPainter& painter;
   Presenter* presenter;
+  RefreshPresenter* refreshes;
+  DrawnFrame lastDrawn;                 // the frame kept last
+  std::vector<uint32_t> drawnPixels;    // the frame drawn, where it is kept to be mixed
+  std::vector<uint32_t> composedPixels;  // one to one, a refresh's mix
   bool seeking;
   bool programEnded = false;
   bool behind = false;       // the last frame that changed was not drawn
@@ -503,6 +582,18 @@ bool OpenWindow(const HostOptions& options, SdlSession& sdl, std::string* error)
   return true;
 }
 
+// The refresh rate of the window's display mode; 0 where it is not known.
+double DisplayHz(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  return SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 ? mode.refresh_rate : 0;
+}
+
+// Whether the renderer's presents wait for the display's refresh.
+bool PresentsOnRefresh(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
+
 // Tab: opens or closes the inspector's window.
 void ToggleInspector(InspectorWindow& inspector, Mailbox& mailbox) {
   if (inspector.IsOpen()) {
@@ -601,8 +692,14 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
   if (!OpenWindow(options, sdl, error)) return 2;
   Mailbox mailbox;
   WindowPainter painter(options.nearestFilter, options.aspect, options.look);
-  Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter, options.aspect);
-  WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr);
+  HostRefresh refresh(DisplayHz(sdl.window));
+  // On the window's own surface every frame is shown at its moment.
+  const bool onRefreshes = options.present != Presentation::Exact && (sdl.renderer != nullptr || sdl.x11 != nullptr);
+  Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter, options.aspect,
+                      onRefreshes && PresentsOnRefresh(sdl.renderer) ? &refresh : nullptr);
+  RefreshPresenter refreshes(options.present, refresh);
+  WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr,
+                  onRefreshes ? &refreshes : nullptr);
   if (!host.Open(error)) return 2;
   InspectorWindow inspector;
   if (options.inspect) ToggleInspector(inspector, mailbox);

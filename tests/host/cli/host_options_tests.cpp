@@ -262,7 +262,7 @@ TEST(HostOptionsTest, HelpHasAUsageLineAParagraphAndSectionsOfRows) {
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"Options:", "Key scripts:", "Moments:", "Keys in the window:", "Exit status:"}));
   EXPECT_EQ(options, (std::vector<std::string>{"--headless", "--trace", "--video", "--clip-scale", "--lossless", "--video-look", "--fps", "--shot", "--shot-scale", "--until", "--inspect-shot", "--inspect", "--keys", "--time-of-day", "--machine", "--no-shortcuts",
-                                               "--scale", "--fullscreen", "--filter", "--look", "--aspect", "--from", "--at", "--paused", "--save-keys",
+                                               "--scale", "--fullscreen", "--filter", "--look", "--present", "--aspect", "--from", "--at", "--paused", "--save-keys",
                                                "--help", "--version"}));
   std::vector<std::string> hotkeys;
   for (const HotkeyRow& row : Hotkeys()) hotkeys.emplace_back(row.keys);
@@ -299,6 +299,11 @@ TEST(HostOptionsTest, WindowOptions) {
   EXPECT_EQ(ParseOk({"--look", "crt", "PLAY"}).look, PictureLook::Crt);
   EXPECT_EQ(ParseOk({"--look=sharp", "PLAY"}).look, PictureLook::Sharp);
   EXPECT_EQ(ParseOk({"PLAY"}).look, PictureLook::Sharp);
+  for (const auto& [value, how] : {std::pair{"exact", Presentation::Exact}, std::pair{"nearest", Presentation::Nearest},
+                                   std::pair{"blend", Presentation::Blend}}) {
+    EXPECT_EQ(ParseOk({"--present", value, "PLAY"}).present, how) << value;
+  }
+  EXPECT_EQ(ParseOk({"PLAY"}).present, Presentation::Blend);
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");
@@ -312,7 +317,7 @@ TEST(HostOptionsTest, WindowOptions) {
   EXPECT_EQ(at.saveKeysPath, "session.keys");
   EXPECT_FALSE(ParseOk({"PLAY"}).at.has_value());
   std::string error;
-  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--look=blur", "--look=", "--aspect=16:9", "--aspect=", "--from=intro"}) {
+  for (const char* bad : {"--scale=0", "--scale=9", "--scale=x", "--filter=blur", "--look=blur", "--look=", "--present=mix", "--present=", "--present=Blend", "--aspect=16:9", "--aspect=", "--from=intro"}) {
     EXPECT_FALSE(Parse({bad, "PLAY"}, &error).has_value()) << bad;
     EXPECT_NE(error.find(std::string(bad).substr(0, std::string(bad).find('='))), std::string::npos) << error;
   }

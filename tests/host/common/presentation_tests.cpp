@@ -128,9 +128,14 @@ TEST(LinearBlend, MixesInLinearLightAndKeepsEveryValueAlone) {
   std::vector<uint32_t> values(256);
   for (uint32_t v = 0; v < 256; ++v) values[v] = v << 16 | (255 - v) << 8 | v;
   std::vector<uint32_t> out(256);
-  const WeightedPixels alone[] = {{values.data(), 1.0}};
+  const std::vector<uint32_t> other(256, 0x123456);
+  const WeightedPixels alone[] = {{values.data(), 1.0}, {other.data(), 0.0}};
   BlendInLinearLight(alone, out.data(), out.size());
-  EXPECT_EQ(out, values) << "one picture at full weight comes back as it was";
+  EXPECT_EQ(out, values) << "one picture at full weight comes back as it was, through linear light";
+  const WeightedPixels alike[] = {{values.data(), 0.3}, {values.data(), 0.7}};
+  std::fill(out.begin(), out.end(), 0);
+  BlendInLinearLight(alike, out.data(), out.size());
+  EXPECT_EQ(out, values) << "pictures alike mix to themselves";
   // Half black, half white is half the light: sRGB 188, not the 128 of mixing the values.
   const std::vector<uint32_t> black(1, 0x000000);
   const std::vector<uint32_t> white(1, 0xFFFFFF);

@@ -24,10 +24,6 @@ constexpr const char* kInspectorTitle = "unchained inspector";
 constexpr int kWindowShownMs = 180000;
 constexpr int kEndMs = 60000;
 
-int Xdotool(const std::string& display, const std::string& arguments) {
-  return std::system(("timeout 60 env DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
-}
-
 // Whether a window whose title starts so is there, asked until it is as wanted or the deadline passes.
 bool WindowThere(const std::string& display, const std::string& title, bool wanted, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -23,10 +23,6 @@ constexpr int kLandMs = 60000;
 constexpr int kEndMs = 60000;
 constexpr int kSettledMs = 400;  // a title that stays this long belongs to a frame held
 
-int Xdotool(const std::string& display, const std::string& arguments) {
-  return std::system(WithDeadline("env DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1", 60).c_str());
-}
-
 // One line of the headless frame log, by frame.
 struct LoggedFrame {
   uint64_t frame = 0;

@@ -155,11 +155,6 @@ TEST(Window, FromASceneShowsWhatAnUndisturbedRunShows) {
   EXPECT_GE(cubeFrames, 10u) << "the cube scene was watched in real time for a while";
 }
 
-// xdotool's key presses go through the X server's test extension, as a keyboard's would.
-int Xdotool(const std::string& display, const std::string& arguments) {
-  return std::system(("timeout 60 env DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
-}
-
 TEST(Window, RealEscapeEndsTheCubeSceneWithItsClosingFade) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());

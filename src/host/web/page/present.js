@@ -48,20 +48,30 @@ function MixOfTwo(p, q, w0, w1) {
 // Mixes RGBA pictures of one size and rows of width pixels by their weights in linear light
 // into screen, what is on screen, two at a time (the first two, then that and the next);
 // pixels alike in both are copied as they are. Returns the rows that changed on screen,
-// first to last (exclusive).
-function BlendInLinearLight(sources, screen, width) {
+// first to last (exclusive). scratch holds the mixes on the way, kept from one call to the next.
+function BlendInLinearLight(sources, screen, width, scratch) {
   const words = (pixels) => new Uint32Array(pixels.buffer, pixels.byteOffset, pixels.length >> 2);
   const screenWords = words(screen);
   let mixed = words(sources[0].pixels);
   let weight = sources[0].weight;
   for (let k = 1; k < sources.length - 1; ++k) {
-    const out = new Uint32Array(mixed.length);
+    const out = scratch.words(k - 1, mixed.length);
     MixInto(out, mixed, words(sources[k].pixels), sources[k].weight / (weight + sources[k].weight), width);
     weight += sources[k].weight;
     mixed = out;
   }
   if (sources.length === 1) return MixInto(screenWords, mixed, mixed, 0, width);
   return MixInto(screenWords, mixed, words(sources.at(-1).pixels), sources.at(-1).weight, width);
+}
+
+// Buffers of words that last from one refresh to the next, so that a mix of three frames
+// allocates nothing.
+class ScratchWords {
+  constructor() { this.buffers = []; }
+  words(k, length) {
+    if (this.buffers[k]?.length !== length) this.buffers[k] = new Uint32Array(length);
+    return this.buffers[k];
+  }
 }
 
 // out gets a and b mixed, b by share (0 to 1); returns the rows of out that changed.
@@ -380,6 +390,7 @@ class Presenter {
     this.pendingMs = null;    // the refresh to present once the program has staged its frames
     this.shown = null;        // {key, picture, pixels} on screen
     this.screen = new Uint8Array(0);  // the 2D canvas's pixels, at the raster's size
+    this.scratch = new ScratchWords();
     this.presented = [];      // per refresh: its moment and the show's frames in it, with weights
   }
 
@@ -471,7 +482,7 @@ class Presenter {
       const bytes = newest.pixels.length;
       const relaid = this.shown === null || this.screen.length !== bytes;
       if (relaid) this.screen = new Uint8Array(bytes);
-      const [first, last] = BlendInLinearLight(mix.map((m) => ({ pixels: m.picture.pixels, weight: m.weight })), this.screen, newest.width);
+      const [first, last] = BlendInLinearLight(mix.map((m) => ({ pixels: m.picture.pixels, weight: m.weight })), this.screen, newest.width, this.scratch);
       this.shown = { key, picture: newest, pixels: this.screen };
       if (!relaid && first >= last) return;
       this.painter.draw(newest, this.screen, relaid ? 0 : first, relaid ? newest.height : last);
