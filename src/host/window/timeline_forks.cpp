@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 #include "host/window/timeline_link.h"
@@ -35,38 +34,6 @@ RunRequest RunRequest::Decode(const std::string& text) {
 
 namespace {
 
-// Hands fd to the other side of socket, with the run's process id.
-bool SendRun(int socket, pid_t pid, int fd) {
-  char control[CMSG_SPACE(sizeof(int))] = {};
-  iovec data{&pid, sizeof pid};
-  msghdr header{};
-  header.msg_iov = &data;
-  header.msg_iovlen = 1;
-  header.msg_control = control;
-  header.msg_controllen = sizeof control;
-  cmsghdr* slot = CMSG_FIRSTHDR(&header);
-  slot->cmsg_level = SOL_SOCKET;
-  slot->cmsg_type = SCM_RIGHTS;
-  slot->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(slot), &fd, sizeof fd);
-  return sendmsg(socket, &header, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof pid);
-}
-
-bool ReceiveRun(int socket, pid_t* pid, int* fd) {
-  char control[CMSG_SPACE(sizeof(int))] = {};
-  iovec data{pid, sizeof *pid};
-  msghdr header{};
-  header.msg_iov = &data;
-  header.msg_iovlen = 1;
-  header.msg_control = control;
-  header.msg_controllen = sizeof control;
-  if (recvmsg(socket, &header, 0) != static_cast<ssize_t>(sizeof *pid)) return false;
-  const cmsghdr* slot = CMSG_FIRSTHDR(&header);
-  if (slot == nullptr || slot->cmsg_type != SCM_RIGHTS) return false;
-  std::memcpy(fd, CMSG_DATA(slot), sizeof *fd);
-  return true;
-}
-
 // The forking process: one run per request, until the window's process lets go.
 [[noreturn]] void Serve(int socket, const std::function<int(const RunRequest&, int fd)>& run) {
   // Stop signals are the window's to act on; it ends its runs itself.
@@ -85,7 +52,10 @@ bool ReceiveRun(int socket, pid_t* pid, int* fd) {
       _exit(code);
     }
     close(ends[1]);
-    const bool sent = child > 0 && SendRun(socket, child, ends[0]);
+    TimelineMessage started;
+    started.kind = TimelineMessage::Started;
+    started.a = static_cast<uint64_t>(child);
+    const bool sent = child > 0 && SendMessage(socket, started, ends[0]);
     close(ends[0]);
     if (!sent) break;
   }
@@ -121,7 +91,11 @@ ShowForks::~ShowForks() {
 std::optional<ShowForks::Run> ShowForks::Spawn(const RunRequest& request) {
   TimelineMessage message;
   message.SetText(request.Encode());
-  Run started;
-  if (socket < 0 || !SendMessage(socket, message) || !ReceiveRun(socket, &started.pid, &started.fd)) return std::nullopt;
-  return started;
+  TimelineMessage answer;
+  if (socket < 0 || !SendMessage(socket, message) || !ReceiveMessage(socket, &answer, -1)) return std::nullopt;
+  if (answer.kind != TimelineMessage::Started || answer.passedFd < 0) {
+    if (answer.passedFd >= 0) close(answer.passedFd);
+    return std::nullopt;
+  }
+  return Run{static_cast<pid_t>(answer.a), answer.passedFd};
 }

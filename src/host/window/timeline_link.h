@@ -40,6 +40,8 @@ struct TimelineMessage {
     Ended,     // the program ended; its closing page is up
     Finished,  // a: the exit code; text: the error, if the outputs failed
     Inspected,  // a: the frame on the window, its inspector's snapshot in the bytes passed
+    // From the forking process: a: the run's process id, with the run's socket.
+    Started,
     // From a survey.
     FrameTimes,  // a: the first frame's number; text: times in ns, 8 bytes each
     SceneStart,  // a: the scene's first frame; text: its name
