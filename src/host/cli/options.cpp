@@ -249,7 +249,7 @@ constexpr OptionRow Options[] = {
     {"--fullscreen", "", "start in fullscreen (F11 or Alt+Enter toggles)", &HostOptions::fullscreen, nullptr},
     {"--filter", "sharp|nearest", "scaling: integer prescale then smooth (default), or nearest", nullptr, SetFilter},
     {"--look", "sharp|crt", "the window's picture: its pixels as they are (default), or a monitor's scan lines", nullptr, SetLook},
-    {"--present", "exact|nearest|blend", "each display refresh: its frames mixed (default), the one then on screen, or each at its moment", nullptr, SetPresent},
+    {"--present", "exact|nearest|blend", "each display refresh: its frames mixed, the one then on screen, or each at its moment (default: blend where presents wait for the refresh, else exact)", nullptr, SetPresent},
     {"--aspect", "4:3|square", "every mode filling 4:3 as on a monitor (default), or square pixels", nullptr, SetAspect},
     {"--from", "SCENE", "outputs begin at that scene; the window runs headless up to it (--at SCENE+0s)", nullptr, SetFrom},
     {"--at", "WHEN", "start watching at that moment in the window; headless, the outputs begin there", nullptr, SetAt},

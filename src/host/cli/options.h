@@ -47,7 +47,9 @@ struct HostOptions {
   bool nearestFilter = false;    // pure nearest instead of integer prescale and smooth fit
   PictureAspect aspect = PictureAspect::Monitor;  // the window's, the page's and the video's
   PictureLook look = PictureLook::Sharp;         // the window's
-  Presentation present = Presentation::Blend;    // the window's, at each refresh of the display
+  // The window's, at each refresh of the display; none: blend where its presents wait for the
+  // refresh, else each frame at its moment.
+  std::optional<Presentation> present;
   std::string fromScene;         // empty: from the start; the outputs begin there too
   std::optional<When> at;        // where watching starts; none: from the start (or --from)
   std::string atText;            // --at as given

@@ -127,7 +127,8 @@ class PlayerHost : public HeadlessHost {
         shotScale(hostOptions.shotScale), inspector(!hostOptions.inspectShots.empty()),
         firstFrame(request.firstFrame), paused(request.paused), snapshotEvery(request.snapshotEvery),
         display(request.display), window(request.window), refresh(timeline.displayHz),
-        presenter(hostOptions.present, refresh), onRefreshes(hostOptions.present != Presentation::Exact) {}
+        presenter(hostOptions.present.value_or(Presentation::Exact), refresh),
+        onRefreshes(hostOptions.present.value_or(Presentation::Exact) != Presentation::Exact) {}
 
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }

@@ -694,10 +694,12 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
   WindowPainter painter(options.nearestFilter, options.aspect, options.look);
   HostRefresh refresh(DisplayHz(sdl.window));
   // On the window's own surface every frame is shown at its moment.
-  const bool onRefreshes = options.present != Presentation::Exact && (sdl.renderer != nullptr || sdl.x11 != nullptr);
+  const Presentation how =
+      options.present.value_or(PresentsOnRefresh(sdl.renderer) ? Presentation::Blend : Presentation::Exact);
+  const bool onRefreshes = how != Presentation::Exact && (sdl.renderer != nullptr || sdl.x11 != nullptr);
   Presenter presenter(sdl.window, sdl.renderer, sdl.x11.get(), painter, options.nearestFilter, options.aspect,
                       onRefreshes && PresentsOnRefresh(sdl.renderer) ? &refresh : nullptr);
-  RefreshPresenter refreshes(options.present, refresh);
+  RefreshPresenter refreshes(how, refresh);
   WindowHost host(options, mailbox, painter, presenter.ShowsFromAnyThread() ? &presenter : nullptr,
                   onRefreshes ? &refreshes : nullptr);
   if (!host.Open(error)) return 2;

@@ -303,7 +303,7 @@ TEST(HostOptionsTest, WindowOptions) {
                                    std::pair{"blend", Presentation::Blend}}) {
     EXPECT_EQ(ParseOk({"--present", value, "PLAY"}).present, how) << value;
   }
-  EXPECT_EQ(ParseOk({"PLAY"}).present, Presentation::Blend);
+  EXPECT_FALSE(ParseOk({"PLAY"}).present.has_value()) << "the window chooses";
   EXPECT_TRUE(options.fullscreen);
   EXPECT_TRUE(options.nearestFilter);
   EXPECT_EQ(options.fromScene, "cube");
