@@ -77,6 +77,12 @@ const page = {
     overlay.textContent = matchMedia("(pointer: coarse)").matches ? "tap to start" : "click to start";
   },
 
+  // A run landed on screen: its show goes on from there.
+  landed() {
+    this.exitCode = null;
+    document.body.classList.add("playing");
+  },
+
   showEnded(run, exitCode) {
     this.exitCode = exitCode;
     document.body.classList.remove("playing");
@@ -87,8 +93,8 @@ const page = {
   },
 };
 
-// The run on screen's program (before the start, the settings' run).
-const Shown = () => (page.timeline?.current ?? page.timeline?.first)?.module ?? null;
+// The program of the run on screen, once the show has started.
+const Shown = () => page.timeline?.current?.module ?? null;
 
 // The page's state and the frame log, for whoever drives the page (the browser tests).
 window.unchained = {
@@ -104,12 +110,13 @@ window.unchained = {
   frameLog: () => Shown().UTF8ToString(Shown()._WebFrameLog(), Shown()._WebFrameLogSize()),
   // The timeline: where it stands, whether paused or seeking, the frame the run on screen
   // holds at (its frame log line, parsed; null while it plays), the frames and scenes once
-  // surveyed, the keys typed as a script, and the last link copied.
+  // surveyed (and whether that survey had the keys typed so far), the keys typed as a
+  // script, and the last link copied.
   timeline() {
     const t = page.timeline;
     const line = t.current === null ? "" : t.current.module.UTF8ToString(t.current.module._WebHeldFrame());
     return { here: t.here(), paused: t.paused, seeking: t.pending !== null, held: line === "" ? null : JSON.parse(line),
-             frames: t.known?.frames ?? null, scenes: t.known?.scenes ?? null, keys: t.keyScript(),
+             frames: t.known?.frames ?? null, scenes: t.known?.scenes ?? null, surveyed: t.survey === null, keys: t.keyScript(),
              checkpoints: t.checkpoints.filter((c) => c.ready).map((c) => c.frame), barShown: !page.bar.element.hidden,
              helpShown: !page.bar.help.hidden, link: page.bar.copied };
   },
@@ -127,6 +134,7 @@ window.unchained = {
     const i = (y * page.inspector.element.width + x) * 4;
     return Array.from(page.inspector.pixels.subarray(i, i + 3));
   },
+  inspectorRgb: () => Array.from(page.inspector.pixels.filter((_, i) => i % 4 !== 3)),
   swatch(entry) {
     const at = Module._WebInspectorSwatch(entry) >> 2;
     const [x, y] = Module.HEAP32.subarray(at, at + 2);

@@ -27,7 +27,6 @@ class Timeline {
     this.survey = null;       // {run, times, scenes, frames}: the survey on its way
     this.known = null;        // {times, scenes, frames}: the last whole survey
     this.shownFrame = 0;      // the newest frame presented
-    this.ended = false;       // the run on screen has ended the show
   }
 
   // The run of the settings, which holds where watching starts until the visitor starts it.
@@ -55,6 +54,8 @@ class Timeline {
 
   // --- what the runs say ---
 
+  stageInspector(module, rgba, width, height) { this.page.stageInspector(module, rgba, width, height); }
+
   held(run) {
     if (run === this.pending?.run) {
       this.land(run);
@@ -74,9 +75,9 @@ class Timeline {
     this.presenter.forgetWaiting();
     this.current = run;
     this.pending = null;
-    this.ended = false;
     this.shownFrame = run.heldAt.frame;
     run.show();
+    this.page.landed();
     run.module._WebGo(this.paused ? 1 : 0);
     for (const [code, shift] of this.queued) this.sendKey(code, false, shift);
     this.queued = [];
@@ -97,9 +98,7 @@ class Timeline {
   }
 
   ended(run, exitCode) {
-    if (run !== this.current) return;
-    this.ended = true;
-    this.page.showEnded(run, exitCode);
+    if (run === this.current) this.page.showEnded(run, exitCode);
   }
 
   surveyTimes(run, first, times) {
