@@ -305,6 +305,9 @@ async function CheckTouch(browser, address, natural) {
   const esc = page.getByRole("button", { name: "Esc: end the scene" });
   assert.ok(await esc.isVisible(), "no Esc button on the touch screen");
   await CheckEscEndsCube(page, natural, () => esc.tap({ timeout: 5000 }), "the Esc button");
+  await WaitFor(page, "the bar to hide", 10000, () => !window.unchained.timeline().barShown);
+  await page.tap("#screen");
+  assert.ok((await Timeline(page)).barShown, "a tap does not show the timeline");
   assert.deepEqual(errors, []);
   await page.close();
 }
@@ -440,6 +443,25 @@ async function CheckTimeline(browser, address) {
   const esc = t.keys;
   const escFrame = Number(/@f(\d+)$/.exec(esc)[1]);
 
+  // The hotkeys never reach the PC's keyboard; F1 and ? show the help's rows and hide them.
+  for (const [key, shown] of [["F1", true], ["F1", false], ["Shift+Slash", true], ["Shift+Slash", false]]) {
+    await page.keyboard.press(key);
+    assert.equal((await Timeline(page)).helpShown, shown, `${key}: the help ${shown ? "hidden" : "shown"}`);
+  }
+  const rows = await page.evaluate(() => [...document.querySelectorAll("#help tr")].map((r) => [...r.cells].map((c) => c.textContent).join(": ")));
+  assert.ok(rows.includes("Space or P: pause, resume") && rows.includes("F or a double-click: fullscreen, on or off"), rows.join("; "));
+  assert.ok(!rows.some((r) => r.startsWith("F12")), "the help names F12, which the page lacks");
+  // (Those that seek start runs of their own, whose keyboards count from their start; the
+  // Shift around ? is a key of the show's, typed at the frame after.)
+  const stepped = (await Timeline(page)).held.frame + 1;
+  await page.keyboard.press("Period");
+  await Held(page, stepped, "a step");
+  const delivered = await page.evaluate(() => window.unchained.keyboard().bytes);
+  for (const key of ["Space", "KeyP", "Period", "ArrowRight", "F1", "F1"]) await page.keyboard.press(key);
+  await Held(page, null, "the hotkeys' moments");
+  await Sleep(300);
+  assert.equal(await page.evaluate(() => window.unchained.keyboard().bytes), delivered, "a hotkey reached the PC");
+
   const water = AtFrame("water#1");
   const seek = (frame) => page.evaluate((f) => window.unchained.seek(f), frame);
   const press = (key) => () => page.keyboard.press(key);
@@ -489,6 +511,11 @@ async function CheckTimeline(browser, address) {
   const link = await WaitFor(page, "the link", 5000, () => window.unchained.timeline().link);
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
   assert.match(link, /[?&]paused(&|$)/);
+  // Where the clipboard is refused, the link shows in a field.
+  await page.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error("refused")); });
+  await page.click("#copy-link");
+  assert.equal(await page.locator("#link").inputValue({ timeout: 5000 }), link);
+  assert.ok(await page.isVisible("#link"), "the refused link is not shown");
   const replay = await OpenPage(browser, link, "");
   t = await Held(replay.page, shown.held.frame, "the link's frame");
   assert.equal(JSON.stringify(t.held), JSON.stringify(shown.held), "the link shows another frame");

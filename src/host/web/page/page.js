@@ -77,8 +77,9 @@ const page = {
     overlay.textContent = matchMedia("(pointer: coarse)").matches ? "tap to start" : "click to start";
   },
 
-  // A run landed on screen: its show goes on from there.
+  // A run landed on screen: its show goes on from there, with no key down.
   landed() {
+    heldKeys.clear();
     this.exitCode = null;
     document.body.classList.add("playing");
   },
