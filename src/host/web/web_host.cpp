@@ -105,7 +105,7 @@ void WebHost::OnFrame(const Frame& frame) {
     landed = true;
     going = false;
   }
-  const bool holds = !going || (paused && !stepping);
+  const bool holds = Holds();
   StagePicture(frame, holds ? -1 : MomentMs(frame.timeNs));
   if (inspecting && (holds || emscripten_get_now() >= inspectedMs + kInspectEveryMs)) {
     inspectedMs = emscripten_get_now();
@@ -126,7 +126,7 @@ bool WebHost::LandsOn(const Frame& frame) {
 bool WebHost::Hold(const Frame& frame) {
   heldLine.clear();
   AppendFrameLogLine(&heldLine, FrameLogLineOf(frame, MachineScene(), MachineSceneFrame()));
-  while (landed && (!going || (paused && !stepping))) PageHold(static_cast<double>(frame.number), static_cast<double>(frame.timeNs));
+  while (landed && Holds()) PageHold(static_cast<double>(frame.number), static_cast<double>(frame.timeNs));
   heldLine.clear();
   stepping = false;
   based = false;

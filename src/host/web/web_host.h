@@ -72,6 +72,8 @@ class WebHost : public MachineHost {
   void TakeKeys();
   void TypeKeys(uint64_t frame);
   bool LandsOn(const Frame& frame);
+  // Landed: whether the run waits at its frame (for go, or while paused and not stepping).
+  bool Holds() const { return !going || (paused && !stepping); }
   // Holds at the frame while the page wants it held; false if the page sent the run on to
   // another frame to land on.
   bool Hold(const Frame& frame);

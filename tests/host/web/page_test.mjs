@@ -498,6 +498,19 @@ async function CheckTimeline(browser, address) {
   const middle = Math.floor(((track.width / 2) * (frames - 1)) / (track.width - 1));
   assert.ok(Math.abs(t.held.frame - middle) <= frames / track.width + 1, `the click landed on ${t.held.frame}, not near ${middle}`);
   await CheckHeldFrame(page, t, "a click on the bar");
+  // A drag lands where it ends.
+  const y = track.y + track.height / 2;
+  await page.mouse.move(track.x + track.width * 0.2, y);
+  await page.mouse.down();
+  await page.mouse.move(track.x + track.width * 0.6, y, { steps: 12 });
+  await page.mouse.up();
+  const dropped = Math.floor(((track.width * 0.6) * (frames - 1)) / (track.width - 1));
+  t = await WaitFor(page, "the drag's frame", 30000, (f) => {
+    const t = window.unchained.timeline();
+    return !t.seeking && t.held !== null && Math.abs(t.held.frame - f) <= 2 * t.frames / 960 + 1 ? t : null;
+  }, dropped);
+  await CheckHeldFrame(page, t, "a drag on the bar");
+  console.log(`a click on the bar: f${middle}, a drag: f${t.held.frame}, as the native show's`);
 
   // The copied link replays the frame held, with the keys and paused.
   await page.keyboard.press("Space");

@@ -21,6 +21,7 @@ class TimelineBar {
     this.scenesKey = "";
     this.untilMs = 0;
     this.dragging = false;
+    this.deferred = null;  // a drag's frame, sought once the seek that runs has landed
     this.copied = null;  // the last link copied (or shown to copy)
     this.track.addEventListener("pointerdown", (e) => this.pointerDown(e));
     this.track.addEventListener("pointermove", (e) => { if (this.dragging) this.seekTo(e); });
@@ -41,6 +42,11 @@ class TimelineBar {
   }
 
   update() {
+    if (this.deferred !== null && this.timeline.pending === null) {
+      const frame = this.deferred;
+      this.deferred = null;
+      if (frame !== this.timeline.here()) this.timeline.seek(frame);
+    }
     const shown = this.wanted();
     this.element.hidden = !shown;
     if (!shown) {
@@ -87,7 +93,9 @@ class TimelineBar {
     const box = this.track.getBoundingClientRect();
     const across = Math.min(Math.max(event.clientX - box.x, 0), box.width - 1);
     const frame = Math.floor((across * (t.known.frames - 1)) / Math.max(1, box.width - 1));
-    if (frame !== t.here()) t.seek(frame);
+    // Dragging, the picture follows as fast as the seeks land, each going to where the pointer is then.
+    if (t.pending !== null && event.type === "pointermove") this.deferred = frame;
+    else if (frame !== t.here()) t.seek(frame);
     this.pointerActive();
   }
 

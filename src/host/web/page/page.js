@@ -22,7 +22,7 @@ const flagNames = ["headless", "inspect", "paused"];
 const heldKeys = new Set();
 
 const page = {
-  startShow: null,     // set while the program waits for the visitor to start the show
+  startShow: false,    // true while the show holds where watching starts, for the visitor to start it
   started: false,
   startMs: 0,
   firstFrameMs: null,  // from the click to the first picture on screen
@@ -214,23 +214,16 @@ async function load() {
   page.timeline = new Timeline(page, page.presenter, showArguments, settings.get("keys") ?? "", logFrames);
   page.bar = new TimelineBar(page.timeline, MomentLink);
   const first = page.timeline.begin(settings.has("paused"));
-  await WaitUntil(() => first.module !== null);
+  await first.loaded;
   // The presentation's helpers are pure; the settings' run (which parsed the aspect) answers them.
   Module = first.module;
   page.hotkeys = JSON.parse(Module.UTF8ToString(Module._WebHotkeys()));
   page.hotkeys.splice(-1, 0, ["F or a double-click", "fullscreen, on or off"]);
 }
 
-function WaitUntil(test) {
-  return new Promise((resolve) => {
-    const poll = () => (test() ? resolve() : setTimeout(poll, 5));
-    poll();
-  });
-}
-
 function start() {
-  if (page.startShow === null) return;
-  page.startShow = null;
+  if (!page.startShow) return;
+  page.startShow = false;
   page.started = true;
   page.startMs = performance.now();
   overlay.style.display = "none";

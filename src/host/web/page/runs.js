@@ -28,6 +28,7 @@ class ShowRun {
     this.listener = listener;
     this.name = name;
     this.module = null;
+    this.loaded = new Promise((resolve) => { this.onLoaded = resolve; });  // once module is there
     this.onScreen = false;
     this.abandoned = false;
     this.heldAt = null;     // {frame, timeNs} while the run holds there
@@ -51,6 +52,7 @@ class ShowRun {
       printErr: (text) => console.warn(text),
     };
     this.module = await CreateUnchained(moduleArgs);
+    this.onLoaded();
     if (run.abandoned) return;
     setUp(this.module);
     this.module.callMain(args);
