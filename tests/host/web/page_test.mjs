@@ -472,6 +472,11 @@ async function CheckTimeline(browser, address) {
     ["forward across the Esc's checkpoint", () => seek(16500), () => 16500, esc],
     ["back, after the Esc", () => seek(escFrame + 40), () => escFrame + 40, esc],
     ["back across the Esc, which it drops", () => seek(escFrame - 3), () => escFrame - 3, ""],
+    ["a seek back during the run on screen's own seek on", async () => {
+      const { here } = await Timeline(page);
+      await seek(here + 300);
+      await seek(here - 100);
+    }, (h) => h - 100, ""],
     ["Home: frame 0", press("Home"), () => 0, ""],
     ["a scene's first iteration", () => seek(water), () => water, ""],
     ["a seek during a seek", async () => { await seek(15000); await seek(5000); }, () => 5000, ""],

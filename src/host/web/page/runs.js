@@ -31,6 +31,7 @@ class ShowRun {
     this.loaded = new Promise((resolve) => { this.onLoaded = resolve; });  // once module is there
     this.onScreen = false;
     this.abandoned = false;
+    this.ended = false;     // the program has ended: its closing page is up
     this.heldAt = null;     // {frame, timeNs} while the run holds there
     this.release = null;    // lets the run on from its hold
     this.lastStage = null;  // the newest frame staged while not on screen

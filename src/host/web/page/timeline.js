@@ -71,12 +71,14 @@ class Timeline {
   }
 
   land(run) {
-    if (this.current !== null) this.current.abandon();
-    this.presenter.forgetWaiting();
-    this.current = run;
+    if (this.current !== run) {
+      this.current?.abandon();
+      this.presenter.forgetWaiting();
+      this.current = run;
+      run.show();
+    }
     this.pending = null;
     this.shownFrame = run.heldAt.frame;
-    run.show();
     this.page.landed();
     run.module._WebGo(this.paused ? 1 : 0);
     for (const [code, shift] of this.queued) this.sendKey(code, false, shift);
@@ -98,6 +100,7 @@ class Timeline {
   }
 
   ended(run, exitCode) {
+    run.ended = true;
     if (run === this.current) this.page.showEnded(run, exitCode);
   }
 
@@ -221,19 +224,28 @@ class Timeline {
       this.keysChanged();
     }
     this.pending?.run.abandon();
-    this.current.module._WebPause();
+    this.pending = null;
     const script = this.typed.map((t) => t.entry).join(",");
     let best = null;
     for (const c of this.checkpoints) {
       if (c.ready && c.frame <= frame && (best === null || c.frame > best.frame)) best = c;
     }
-    if (best === null) {
+    const onScreen = this.current;
+    const at = onScreen.heldAt?.frame ?? this.shownFrame;
+    if (!onScreen.abandoned && !onScreen.ended && frame > at && (best === null || frame - at < frame - best.frame)) {
+      // Forward, nearer than any checkpoint: the run on screen goes on to the frame.
+      this.pending = { run: onScreen, frame };
+      onScreen.module._WebLandAt(frame);
+      onScreen.letGo();
+    } else if (best === null) {
+      onScreen.module._WebPause();
       const run = this.launch(`the seek to f${frame}`, this.script(script), (m) => {
         m._WebLandAt(frame);
         if (this.logFrames > 0) m._WebLogFrames(this.logFrames);
       });
       this.pending = { run, frame };
     } else {
+      onScreen.module._WebPause();
       this.checkpoints.splice(this.checkpoints.indexOf(best), 1);
       const run = best.run;
       this.pending = { run, frame };
