@@ -101,6 +101,7 @@ class TimelineBar {
 
   // The clipboard takes the link; where it is refused, the link shows in a field to copy.
   copyLink() {
+    document.getElementById("copy-link").blur();  // Space and Enter go to the timeline, not to the button
     const link = this.link();
     this.copied = link;
     const show = () => {

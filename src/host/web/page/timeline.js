@@ -89,8 +89,10 @@ class Timeline {
     this.page.update();
   }
 
+  // A key the run on screen typed; one it typed while a seek's run was on its way to replace
+  // it (in the frame before the seek) belongs to neither and is dropped.
   keyTyped(run, entry, frame) {
-    if (run !== this.current) return;
+    if (run !== this.current || (this.pending !== null && this.pending.run !== run)) return;
     this.typed.push({ entry, frame });
     this.keysChanged();
   }
