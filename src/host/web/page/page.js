@@ -1,8 +1,10 @@
 // The page around the show: the click or tap that starts it, the canvas it is drawn on, the
 // keys it is given (with an Esc button on touch screens), the timeline's hotkeys and bar
 // (timeline.js, bar.js), fullscreen, and the frame log on offer. Settings come from the address:
-//   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  ?at=WHEN  ?paused
-//   ?look=sharp|crt  (as the program's options; the look is the page's, see present.js)
+//   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  ?look=sharp|crt
+//                 (as the program's options; the look is the page's, see present.js)
+//   ?at=WHEN      where watching starts, as --at (?from=SCENE is ?at=SCENE+0s)
+//   ?paused       held there until Space or P
 //   ?headless     virtual time only, as fast as the page allows
 //   ?trace[=N]    keep the frame log of the first N frames (all when no N), offered when the show ends
 //   ?inspect      the inspector's view of the VGA beside the picture (the pointer on its DAC
@@ -36,7 +38,7 @@ const page = {
   hotkeys: [],         // the help's rows
 
   // The inspector's newest view from the run on screen, drawn at once; the picture makes room for it.
-  stageInspector(run, rgba, width, height) {
+  stageInspector(module, rgba, width, height) {
     let view = this.inspector;
     if (view === null) {
       const element = document.createElement("canvas");
@@ -54,7 +56,7 @@ const page = {
       view.element.style.width = width / ratio + "px";
       view.element.style.height = height / ratio + "px";
     }
-    view.pixels = new Uint8ClampedArray(run.HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
+    view.pixels = new Uint8ClampedArray(module.HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
     view.context.putImageData(new ImageData(view.pixels, width, height), 0, 0);
   },
 
@@ -121,9 +123,10 @@ window.unchained = {
              checkpoints: t.checkpoints.filter((c) => c.ready).map((c) => c.frame), barShown: !page.bar.element.hidden,
              helpShown: !page.bar.help.hidden, link: page.bar.copied };
   },
-  seek: (frame) => page.timeline.seek(frame),
+  seek: (frame) => page.timeline.seek(frame),  // as the bar seeks
   // The inspector's view and where its canvas is, or null before it has one; the colour of
-  // its pixel (x, y) as [R, G, B]; where a DAC entry's swatch lies in it.
+  // its pixel (x, y) as [R, G, B], or all its pixels' R, G, B in rows; where a DAC entry's
+  // swatch lies in it.
   inspector() {
     const view = page.inspector;
     if (view === null) return null;
