@@ -10,12 +10,15 @@ async function CompileShow() {
   CompiledShow = await WebAssembly.compileStreaming(fetch("unchained.wasm"));
 }
 
-// A turn of the page's event loop, without the 4 ms a nested timeout waits.
+// A turn of the page's event loop, without the 4 ms a nested timeout waits. One channel for
+// all: a port with a listener lives as long as the page.
+const Turns = new MessageChannel();
+const TurnsAwaited = [];
+Turns.port1.onmessage = () => TurnsAwaited.shift()();
 function NextTurn() {
   return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = resolve;
-    channel.port2.postMessage(0);
+    TurnsAwaited.push(resolve);
+    Turns.port2.postMessage(0);
   });
 }
 
@@ -52,6 +55,9 @@ class ShowRun {
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
     };
+    // From a turn of its own: the program's start-up makes Errors, whose stacks would keep
+    // whatever runs called here alive (and those their callers, run after run).
+    await NextTurn();
     this.module = await CreateUnchained(moduleArgs);
     this.onLoaded();
     if (run.abandoned) return;
