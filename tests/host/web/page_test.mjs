@@ -399,8 +399,7 @@ async function CheckHeldFrame(page, t, what) {
   const expected = ReferenceLines(t.keys)[t.held.frame];
   assert.ok(expected !== undefined, `${what}: the native show has no frame ${t.held.frame}`);
   assert.equal(JSON.stringify(t.held), JSON.stringify(JSON.parse(expected)), `${what}: frame ${t.held.frame} differs`);
-  const presented = (await page.evaluate(() => window.unchained.presented())).presented;
-  if (presented.length > 0) assert.equal(presented.at(-1).frames.at(-1)[0], t.held.frame, `${what}: the canvas shows another frame`);
+  await WaitFor(page, `${what}: the canvas to show f${t.held.frame}`, 5000, (f) => window.unchained.timeline().presented === f, t.held.frame);
 }
 
 const Timeline = (page) => page.evaluate(() => window.unchained.timeline());

@@ -36,6 +36,7 @@ const page = {
   timeline: null,
   bar: null,
   hotkeys: [],         // the help's rows
+  presented: null,     // the newest frame presented on the canvas
 
   // The inspector's newest view from the run on screen, drawn at once; the picture makes room for it.
   stageInspector(module, rgba, width, height) {
@@ -61,6 +62,7 @@ const page = {
   },
 
   presentedFrame(number) {
+    this.presented = number;
     this.timeline.shownFrame = number;
     if (!this.bar.element.hidden) this.bar.update();
   },
@@ -112,13 +114,15 @@ window.unchained = {
   keyboard: () => JSON.parse(Shown().UTF8ToString(Shown()._WebKeyboard())),
   frameLog: () => Shown().UTF8ToString(Shown()._WebFrameLog(), Shown()._WebFrameLogSize()),
   // The timeline: where it stands, whether paused or seeking, the frame the run on screen
-  // holds at (its frame log line, parsed; null while it plays), the frames and scenes once
+  // holds at (its frame log line, parsed; null while it plays), the newest frame the canvas
+  // presented, the frames and scenes once
   // surveyed (and whether that survey had the keys typed so far), the keys typed as a
   // script, and the last link copied.
   timeline() {
     const t = page.timeline;
     const line = t.current === null ? "" : t.current.module.UTF8ToString(t.current.module._WebHeldFrame());
     return { here: t.here(), paused: t.paused, seeking: t.pending !== null, held: line === "" ? null : JSON.parse(line),
+             presented: page.presented,
              frames: t.known?.frames ?? null, scenes: t.known?.scenes ?? null, surveyed: t.survey === null, keys: t.keyScript(),
              checkpoints: t.checkpoints.filter((c) => c.ready).map((c) => c.frame), barShown: !page.bar.element.hidden,
              helpShown: !page.bar.help.hidden, link: page.bar.copied };
