@@ -52,7 +52,8 @@ async function LoadPage(browser, address, query, touch = false, before = null) {
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("close", () => context.close());
+  // The browser may be closing already: the context goes with it.
+  page.on("close", () => context.close().catch(() => {}));
   await page.goto(address + query);
   return { page, errors };
 }

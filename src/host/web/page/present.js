@@ -524,6 +524,7 @@ class Presenter {
   relayout() {
     this.painter.relayout();
     this.shown = null;
+    this.wake();  // held, the frame on screen is drawn again at the new size
   }
 
   // The picture on screen: its raster size, active area and RGBA pixels (the frames' mix on a
