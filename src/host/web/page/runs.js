@@ -25,11 +25,9 @@ function NextTurn() {
 const Forever = () => new Promise(() => {});
 
 class ShowRun {
-  // listener: the timeline, told of holds, keys typed, failures and the show's end; name
-  // for whoever reads the runs (the survey, a seek's run).
-  constructor(listener, name) {
+  // listener: the timeline, told of holds, keys typed, failures and the show's end.
+  constructor(listener) {
     this.listener = listener;
-    this.name = name;
     this.module = null;
     this.loaded = new Promise((resolve) => { this.onLoaded = resolve; });  // once module is there
     this.onScreen = false;

@@ -32,7 +32,7 @@ class Timeline {
   // The run of the settings, which holds where watching starts until the visitor starts it.
   begin(paused) {
     this.paused = paused;
-    this.first = this.launch("the settings' run", this.baseKeys, (m) => {
+    this.first = this.launch(this.baseKeys, (m) => {
       if (this.logFrames > 0) m._WebLogFrames(this.logFrames);
     });
     this.resurvey();
@@ -46,8 +46,8 @@ class Timeline {
     this.land(run);
   }
 
-  launch(name, keys, setUp) {
-    const run = new ShowRun(this, name);
+  launch(keys, setUp) {
+    const run = new ShowRun(this);
     run.start(this.argsFor(keys), setUp).catch((e) => this.failed(run, String(e)));
     return run;
   }
@@ -166,7 +166,7 @@ class Timeline {
 
   resurvey() {
     this.survey?.run.abandon();
-    const run = this.launch("the survey", this.script(this.typedUpTo(Infinity)), (m) => m._WebSurvey());
+    const run = this.launch(this.script(this.typedUpTo(Infinity)), (m) => m._WebSurvey());
     this.survey = { run, times: [], scenes: [], frames: 0 };
   }
 
@@ -183,7 +183,7 @@ class Timeline {
     for (let frame = 0; frame < this.known.frames; frame += kCheckpointEvery) {
       if (this.checkpoints.some((c) => c.frame === frame)) continue;
       const keys = this.typedUpTo(frame);
-      const run = this.launch(`the checkpoint at f${frame}`, this.script(keys), (m) => m._WebLandAt(frame));
+      const run = this.launch(this.script(keys), (m) => m._WebLandAt(frame));
       this.checkpoints.push({ frame, keys, run, ready: false });
       return;
     }
@@ -241,7 +241,7 @@ class Timeline {
       onScreen.letGo();
     } else if (best === null) {
       onScreen.module._WebPause();
-      const run = this.launch(`the seek to f${frame}`, this.script(script), (m) => {
+      const run = this.launch(this.script(script), (m) => {
         m._WebLandAt(frame);
         if (this.logFrames > 0) m._WebLogFrames(this.logFrames);
       });
