@@ -10,9 +10,9 @@ const std::vector<HotkeyRow>& Hotkeys() {
       {"Page Up, Page Down", "the scene's start before, after"},
       {"Home", "the start"},
       {"F1 or ?", "this help, on or off"},
-      {"F11 or Alt+Enter", "fullscreen, on or off"},
-      {"F12", "save the frame as unchained-NNNN.png here"},
-      {"Tab", "the inspector, on or off"},
+      {"F11 or Alt+Enter", "fullscreen, on or off", false},
+      {"F12", "save the frame as unchained-NNNN.png here", false},
+      {"Tab", "the inspector, on or off", false},
       {"Esc, other keys", "the show's keys"},
   };
   return rows;

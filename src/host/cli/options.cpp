@@ -366,6 +366,23 @@ std::optional<HostOptions> ParseAll(int argc, const char* const* argv, std::stri
   return options;
 }
 
+}  // namespace
+
+std::optional<When> WatchingStart(const HostOptions& options) {
+  if (options.at) return options.at;
+  if (options.fromScene.empty() || options.fromScene == "shell") return std::nullopt;
+  When when;
+  when.kind = When::Kind::SceneTime;
+  when.scene = options.fromScene;
+  return when;
+}
+
+std::string NeverReachedMessage(const HostOptions& options) {
+  return (options.at ? "--at " + options.atText : "--from " + options.fromScene) + ": the show never reaches that moment";
+}
+
+namespace {
+
 struct HelpRow {
   std::string_view term;
   std::string_view text;

@@ -62,6 +62,12 @@ struct HostOptions {
 // writability up front. On failure error is one line naming the problem.
 std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string* error);
 
+// Where watching starts in the window and the page: --at, or --from's scene as SCENE+0s;
+// none: from the start.
+std::optional<When> WatchingStart(const HostOptions& options);
+// The one line for a start that the show never reaches.
+std::string NeverReachedMessage(const HostOptions& options);
+
 // The --help text, which the manual page is made from: a usage line and a paragraph, then
 // sections, each a title line ending in a colon, rows of a term and its text from the 28th
 // column (or after two spaces), and lines of plain text.

@@ -10,12 +10,12 @@
 #include <algorithm>
 
 #include "host/headless/frame_log.h"
+#include "host/web/web_slices.h"
 #include "platform/inspection.h"
 
 namespace {
 
 constexpr double kStallMs = 250;  // further behind than this (a hidden tab), the show resumes in real time
-constexpr double kSliceMs = 12;   // running fast, the page gets its turn this often
 
 // The show's newest frame, for the page to present: frame number goes on screen at atMs on the
 // page's clock (negative: at once); rows first to last (exclusive) of its picture differ from
@@ -36,14 +36,20 @@ constexpr double kInspectEveryMs = 300;
 // presents that refresh once the program waits again, with every frame due by then staged.
 EM_ASYNC_JS(void, PageWaitForAnimationFrame, (), { await Module.unchainedPage.nextRefresh(); });
 
-// Suspends the program for one turn of the page's event loop.
-EM_ASYNC_JS(void, PageYield, (), {
-  await new Promise(resolve => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = resolve;
-    channel.port2.postMessage(0);
-  });
-});
+// Suspends the program at a frame it holds at (landed, or paused) until the page says what next.
+EM_ASYNC_JS(void, PageHold, (double frame, double timeNs), { await Module.unchainedPage.hold(frame, timeNs); });
+
+// A key typed at a frame, as a key script's entry (NAME@fN).
+EM_JS(void, PageKeyTyped, (const char* entry, double frame),
+      { Module.unchainedPage.keyTyped(UTF8ToString(entry), frame); });
+
+// A shot at the moment picks the frame to land on: frame 0 where there is none.
+std::vector<ShotRequest> LandingShot(const HostOptions& options) {
+  ShotRequest shot;
+  shot.when.kind = When::Kind::Frame;
+  if (const std::optional<When> when = WatchingStart(options); when && when->kind != When::Kind::BeforeStart) shot.when = *when;
+  return {shot};
+}
 
 double VirtualMs(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
@@ -51,27 +57,37 @@ double VirtualMs(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
 WebHost::WebHost(const HostOptions& options, uint64_t framesToLog)
     : schedule(options.keys, {}),
+      start({}, LandingShot(options)),
       logFrames(framesToLog),
       fast(options.headless),
-      seeking(!options.fromScene.empty() && options.fromScene != "shell"),
-      fromScene(options.fromScene),
       inspecting(options.inspect) {
-  if (!options.fromScene.empty()) schedule.BeginAt(options.fromScene);
+  if (options.at) {
+    schedule.BeginAt(*options.at, options.atText);
+  } else if (!options.fromScene.empty()) {
+    schedule.BeginAt(options.fromScene);
+  }
 }
 
 void WebHost::OnPowerOn() {
   schedule.PowerOn();
+  start.PowerOn();
   if (inspecting) InspectActivity(true);
 }
 
 void WebHost::OnScene(std::string_view name) {
-  if (!programEnded) schedule.SceneStarted(name, MachineNowNs());
-  if (seeking && name == fromScene) seeking = false;
+  if (programEnded) return;
+  schedule.SceneStarted(name, MachineNowNs());
+  start.SceneStarted(name, MachineNowNs());
 }
 
-void WebHost::OnSceneFrame(uint32_t iteration) { schedule.SceneIteration(MachineScene(), iteration, MachineNowNs()); }
+void WebHost::OnSceneFrame(uint32_t iteration) {
+  schedule.SceneIteration(MachineScene(), iteration, MachineNowNs());
+  start.SceneIteration(MachineScene(), iteration, MachineNowNs());
+}
 
 void WebHost::OnFrame(const Frame& frame) {
+  TypeKeys(frame.number);
+  const bool landing = !landed && LandsOn(frame);
   if (!programEnded) {
     frames = frame.number + 1;
     if (schedule.Keeps(frame.number, frame.timeNs) && loggedFrames < logFrames) {
@@ -79,18 +95,81 @@ void WebHost::OnFrame(const Frame& frame) {
       ++loggedFrames;
     }
     schedule.FrameShown(frame.number, MachineNowNs());
+    start.FrameShown(frame.number, MachineNowNs());
   }
-  if (!seeking) StagePicture(frame, MomentMs(frame.timeNs));
-  if (inspecting && !seeking && emscripten_get_now() >= inspectedMs + kInspectEveryMs) {
+  if (!landed && !landing) {
+    YieldAfterSlice();
+    return;
+  }
+  if (landing) {
+    landed = true;
+    going = false;
+  }
+  const bool holds = Holds();
+  StagePicture(frame, holds ? -1 : MomentMs(frame.timeNs));
+  if (inspecting && (holds || emscripten_get_now() >= inspectedMs + kInspectEveryMs)) {
     inspectedMs = emscripten_get_now();
     inspected = TakeInspectorSnapshot(frame);
     StageInspector();
   }
+  if (holds && !Hold(frame)) return;
   Pace(frame.timeNs);
   TakeKeys();
 }
 
+bool WebHost::LandsOn(const Frame& frame) {
+  if (programEnded) return true;
+  if (landAt) return frame.number >= *landAt;
+  return !start.ShotsOf(frame.number, frame.timeNs).empty();
+}
+
+bool WebHost::Hold(const Frame& frame) {
+  heldLine.clear();
+  AppendFrameLogLine(&heldLine, FrameLogLineOf(frame, MachineScene(), MachineSceneFrame()));
+  while (landed && Holds()) PageHold(static_cast<double>(frame.number), static_cast<double>(frame.timeNs));
+  heldLine.clear();
+  stepping = false;
+  based = false;
+  return landed;
+}
+
 void WebHost::QueueKey(ScanCode key, bool release) { keys.push_back({key, release}); }
+
+void WebHost::TypeKey(const std::string& name) { namedKeys.push_back(name); }
+
+void WebHost::AddKeys(const std::vector<KeyScriptEntry>& script) {
+  for (const KeyScriptEntry& key : script) schedule.AddKey(key);
+}
+
+void WebHost::LandAt(uint64_t frame) {
+  landAt = frame;
+  if (landed && frame + 1 > frames) landed = false;
+}
+
+void WebHost::Go(bool pausedThere) {
+  going = true;
+  paused = pausedThere;
+}
+
+void WebHost::Pause() { paused = true; }
+
+void WebHost::Resume() { paused = false; }
+
+void WebHost::Step() { stepping = true; }
+
+// Keys typed on the page go to the keyboard at this frame, as NAME@fN in a script would.
+void WebHost::TypeKeys(uint64_t frame) {
+  if (programEnded) namedKeys.clear();
+  for (const std::string& name : namedKeys) {
+    const std::string entry = name + "@f" + std::to_string(frame);
+    std::string error;
+    std::optional<std::vector<KeyScriptEntry>> parsed = ParseKeyScript(entry, &error);
+    if (!parsed) continue;
+    schedule.AddKey(std::move(parsed->front()));
+    PageKeyTyped(entry.c_str(), static_cast<double>(frame));
+  }
+  namedKeys.clear();
+}
 
 void WebHost::ProgramEnded(int exitCode) {
   if (logFrames > 0) {
@@ -100,7 +179,6 @@ void WebHost::ProgramEnded(int exitCode) {
   }
   programEnded = true;
   fast = false;
-  seeking = false;
 }
 
 void WebHost::StagePicture(const Frame& frame, double atMs) {
@@ -138,7 +216,7 @@ void WebHost::StagePicture(const Frame& frame, double atMs) {
 }
 
 double WebHost::MomentMs(uint64_t virtualNs) {
-  if (fast || seeking) return -1;
+  if (fast) return -1;
   const double now = emscripten_get_now();
   if (!based || now > pageBaseMs + VirtualMs(virtualNs - virtualBaseNs) + kStallMs) {
     based = true;
@@ -170,12 +248,8 @@ void WebHost::InspectorPointer(int x, int y, bool click) {
 }
 
 void WebHost::Pace(uint64_t virtualNs) {
-  if (fast || seeking) {
-    const double now = emscripten_get_now();
-    if (now - sliceStartMs < kSliceMs) return;
-    PageYield();
-    sliceStartMs = emscripten_get_now();
-    based = false;
+  if (fast) {
+    if (YieldAfterSlice()) based = false;
     return;
   }
   // The show runs on as soon as the frame's moment has come.

@@ -1,18 +1,23 @@
 // unchained in a page: the page passes its settings as host options to main as soon as it
-// has loaded, and main runs the show once the visitor has clicked or tapped; the functions
-// below are what the page calls back.
+// has loaded, and main runs the show up to where watching starts, where it holds until the
+// visitor has clicked or tapped; the functions below are what the page calls back. Each run
+// of the show (a seek starts a new one) is an instance of the program of its own; a survey is
+// a run that only finds the show's frames and scenes for the timeline.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "host/cli/hotkeys.h"
+#include "host/cli/key_script.h"
 #include "host/cli/machine_config.h"
 #include "host/cli/options.h"
 #include "host/common/inspector_view.h"
 #include "host/common/picture_fit.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keyboard.h"
+#include "host/web/web_survey.h"
 #include "platform/keyboard_controller.h"
 #include "platform/machine.h"
 #include "shell/show.h"
@@ -23,14 +28,16 @@ constexpr uint64_t kIdleStepNs = 10'000'000;
 
 WebHost* Host = nullptr;
 uint64_t FramesToLog = 0;
+std::optional<uint64_t> LandingFrame;
+bool Surveying = false;
 int FitResult[4] = {};
 PictureAspect PageAspect = PictureAspect::Monitor;
 char KeyCode[32] = {};
+std::string Text;  // what the page writes for WebAddKeys
+std::string Reply;  // what the page reads back
 
 EM_JS(void, PageFail, (const char* message), { Module.unchainedPage.fail(UTF8ToString(message)); });
 EM_JS(void, PageShowEnded, (int exitCode), { Module.unchainedPage.showEnded(exitCode); });
-// Suspends the program until the visitor starts the show.
-EM_ASYNC_JS(void, PageWaitForStart, (), { await new Promise(resolve => Module.unchainedPage.offerStart(resolve)); });
 
 }  // namespace
 
@@ -38,16 +45,63 @@ extern "C" {
 
 // Before main: the frame log keeps the show's first frames (0: no log).
 EMSCRIPTEN_KEEPALIVE void WebLogFrames(double frames) { FramesToLog = static_cast<uint64_t>(frames); }
+// Before main: this run is the timeline's survey.
+EMSCRIPTEN_KEEPALIVE void WebSurvey() { Surveying = true; }
+
+// Before main, or while the run holds: it lands on that frame (and runs on to it).
+EMSCRIPTEN_KEEPALIVE void WebLandAt(double frame) {
+  LandingFrame = static_cast<uint64_t>(frame);
+  if (Host != nullptr) Host->LandAt(*LandingFrame);
+}
+// The run, landed, goes on (paused: 1 to hold there); pause, resume and step it.
+EMSCRIPTEN_KEEPALIVE void WebGo(int paused) { Host->Go(paused != 0); }
+EMSCRIPTEN_KEEPALIVE void WebPause() { Host->Pause(); }
+EMSCRIPTEN_KEEPALIVE void WebResume() { Host->Resume(); }
+EMSCRIPTEN_KEEPALIVE void WebStep() { Host->Step(); }
+
+// Where the page writes text of up to bytes (with its terminating zero) for the call after.
+EMSCRIPTEN_KEEPALIVE char* WebText(int bytes) {
+  Text.assign(static_cast<size_t>(bytes), '\0');
+  return Text.data();
+}
+// The key script in WebText, for frames still to come; returns 0 if it is not one.
+EMSCRIPTEN_KEEPALIVE int WebAddKeys() {
+  std::string error;
+  const std::optional<std::vector<KeyScriptEntry>> keys = ParseKeyScript(Text.c_str(), &error);
+  if (!keys) return 0;
+  Host->AddKeys(*keys);
+  return 1;
+}
 
 // Where the page writes a key's KeyboardEvent.code for WebKey.
 EMSCRIPTEN_KEEPALIVE char* WebKeyCode() { return KeyCode; }
 
-// A key went down or up on the page; returns whether it is one the PC keyboard has.
-EMSCRIPTEN_KEEPALIVE int WebKey(int release) {
+// A key went down or up on the page, Shift held or not. A key a script can name is typed at
+// the next frame (press and release, on the press); others go down and up as on the page.
+// Returns 0 for a key the PC keyboard lacks, 1 for one typed, 2 for one that goes down and up.
+EMSCRIPTEN_KEEPALIVE int WebKey(int release, int shift) {
   const std::optional<ScanCode> pc = PcScanCodeOfKeyCode(KeyCode);
   if (!pc) return 0;
+  if (const KeyName* name = FindUsKeyOf(*pc, shift != 0); name != nullptr) {
+    if (release == 0 && Host != nullptr) Host->TypeKey(name->name);
+    return 1;
+  }
   if (Host != nullptr) Host->QueueKey(*pc, release != 0);
-  return 1;
+  return 2;
+}
+
+// The frame log line of the frame the run holds at, or "" while it plays.
+EMSCRIPTEN_KEEPALIVE const char* WebHeldFrame() { return Host == nullptr ? "" : Host->HeldFrameLine().c_str(); }
+
+// The hotkeys the page has, as JSON: [["Space or P","pause, resume"],...].
+EMSCRIPTEN_KEEPALIVE const char* WebHotkeys() {
+  Reply = "[";
+  for (const HotkeyRow& row : Hotkeys()) {
+    if (!row.inPage) continue;
+    Reply += std::string(Reply.size() > 1 ? "," : "") + "[\"" + row.keys + "\",\"" + row.action + "\"]";
+  }
+  Reply += "]";
+  return Reply.c_str();
 }
 
 // The pointer over the inspector's view, at (x, y) of it; click: 1 for a click.
@@ -112,11 +166,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   PageAspect = options->aspect;
-  PageWaitForStart();
+  if (Surveying) {
+    static WebSurveyHost survey(*options);
+    RunProgram(MachineConfigFor(*options, &survey), ShowMain);
+    survey.End();
+    return 0;
+  }
   static WebHost host(*options, FramesToLog);
   Host = &host;
+  if (LandingFrame) host.LandAt(*LandingFrame);
   const int exitCode = RunProgram(MachineConfigFor(*options, &host), ShowMain);
   host.ProgramEnded(exitCode);
+  if (!host.Landed() && !host.LandsWherePageSays()) {
+    PageFail(NeverReachedMessage(*options).c_str());
+    return 2;
+  }
   PageShowEnded(exitCode);
   // The closing page stays, as it would on the PC's screen, for as long as the page is open.
   for (;;) MachineIdleUntil(MachineNowNs() + kIdleStepNs);

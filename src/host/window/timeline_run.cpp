@@ -44,16 +44,6 @@ HostOptions WithoutOutputs(HostOptions options) {
   return options;
 }
 
-// Where watching starts: --at, or --from's scene.
-std::optional<When> StartMoment(const HostOptions& options) {
-  if (options.at) return options.at;
-  if (options.fromScene.empty() || options.fromScene == "shell") return std::nullopt;
-  When when;
-  when.kind = When::Kind::SceneTime;
-  when.scene = options.fromScene;
-  return when;
-}
-
 // The whole show on virtual time, without pixels: its frames' times, its scenes, and the
 // frame where watching starts (the frame a shot at that moment would take).
 class SurveyHost : public HeadlessHost {
@@ -86,7 +76,7 @@ class SurveyHost : public HeadlessHost {
 
  private:
   static std::vector<ShotRequest> StartShots(const HostOptions& options) {
-    const std::optional<When> when = StartMoment(options);
+    const std::optional<When> when = WatchingStart(options);
     ShotRequest shot;
     shot.when.kind = When::Kind::Frame;  // frame 0
     if (when && when->kind != When::Kind::BeforeStart) shot.when = *when;

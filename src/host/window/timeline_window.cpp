@@ -861,7 +861,7 @@ int RunTimelineWindow(const HostOptions& options, void (*program)(), std::string
   }
   if (!timeline.startFrame) {
     Release(before);
-    *error = (options.at ? "--at " + options.atText : "--from " + options.fromScene) + ": the show never reaches that moment";
+    *error = NeverReachedMessage(options);
     return 2;
   }
   SDL_Window* window = OpenWindow(options, error);

@@ -52,7 +52,8 @@ async function LoadPage(browser, address, query, touch = false, before = null) {
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("close", () => context.close());
+  // The browser may be closing already: the context goes with it.
+  page.on("close", () => context.close().catch(() => {}));
   await page.goto(address + query);
   return { page, errors };
 }
@@ -305,6 +306,9 @@ async function CheckTouch(browser, address, natural) {
   const esc = page.getByRole("button", { name: "Esc: end the scene" });
   assert.ok(await esc.isVisible(), "no Esc button on the touch screen");
   await CheckEscEndsCube(page, natural, () => esc.tap({ timeout: 5000 }), "the Esc button");
+  await WaitFor(page, "the bar to hide", 10000, () => !window.unchained.timeline().barShown);
+  await page.tap("#screen");
+  assert.ok((await Timeline(page)).barShown, "a tap does not show the timeline");
   assert.deepEqual(errors, []);
   await page.close();
 }
@@ -325,6 +329,8 @@ function CommandLineSays(args) {
 // never starts.
 async function CheckBadSettings(browser, address) {
   const cases = [["?from=nosuch", CommandLineSays(["--from", "nosuch"])],
+                 ["?at=cube%2Bx", CommandLineSays(["--at", "cube+x"])],
+                 ["?at=endscroll%2B999s", "unchained: --at endscroll+999s: the show never reaches that moment"],
                  ["?present=fast", 'unchained: bad present "fast": expected exact, nearest or blend'],
                  ["?look=blur", CommandLineSays(["--look", "blur"])]];
   for (const [query, said] of cases) {
@@ -369,6 +375,208 @@ async function CheckInspector(browser, address, plain) {
   await page.close();
 }
 
+// The native program's frame log of the whole show with that key script, by frame number,
+// each run once.
+const Logs = new Map();
+function ReferenceLines(keys) {
+  if (!Logs.has(keys)) {
+    const lines = HeadlessLog(`keys ${Logs.size}.jsonl`, keys === "" ? [] : ["--keys", keys]);
+    Logs.set(keys, lines.filter((l) => !l.startsWith('{"end"')));
+  }
+  return Logs.get(keys);
+}
+
+// Waits until the timeline holds at the frame (any, for null) with no seek running.
+function Held(page, frame, what) {
+  return WaitFor(page, what, 30000, (f) => {
+    const t = window.unchained.timeline();
+    return !t.seeking && t.held !== null && (f === null || t.held.frame === f) ? t : null;
+  }, frame);
+}
+
+// The frame held, the frame the canvas presents last, and its frame log line are the native
+// program's at that frame, with the keys the page has typed.
+async function CheckHeldFrame(page, t, what) {
+  const expected = ReferenceLines(t.keys)[t.held.frame];
+  assert.ok(expected !== undefined, `${what}: the native show has no frame ${t.held.frame}`);
+  assert.equal(JSON.stringify(t.held), JSON.stringify(JSON.parse(expected)), `${what}: frame ${t.held.frame} differs`);
+  await WaitFor(page, `${what}: the canvas to show f${t.held.frame}`, 5000, (f) => window.unchained.timeline().presented === f, t.held.frame);
+}
+
+const Timeline = (page) => page.evaluate(() => window.unchained.timeline());
+// The timeline once surveyed with the keys typed so far.
+const Surveyed = (page) => WaitFor(page, "the survey", 30000, () => {
+  const t = window.unchained.timeline();
+  return t.surveyed ? t : null;
+});
+
+// The frame the native program's --at moment starts at.
+function AtFrame(moment) {
+  return JSON.parse(HeadlessLog("at.jsonl", ["--at", moment, "--until", moment])[0]).frame;
+}
+
+// The timeline: ?at= and ?paused; a pause that holds; steps; seeks by keys, by the bar and
+// by the page's seek, backward and forward, to frame 0, a scene's first iteration, the end,
+// across a recorded Esc and during a seek, each landing on the native program's frame; the
+// copied link replays the frame; the closing page seeks back.
+async function CheckTimeline(browser, address) {
+  const start = "cube+1s";
+  const { page, errors } = await OpenPage(browser, address, `?at=${encodeURIComponent(start)}&paused`);
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  let t = await Held(page, AtFrame(start), "the ?at frame");
+  await CheckHeldFrame(page, t, "?at&paused");
+  const before = await page.evaluate(() => ({ frames: window.unchained.frames(), drawn: window.unchained.drawn }));
+  await Sleep(2200);
+  const after = await page.evaluate(() => ({ frames: window.unchained.frames(), drawn: window.unchained.drawn }));
+  assert.deepEqual(after, before, "the show went on while paused");
+  await Surveyed(page);
+
+  // Real time: an Esc typed in the cube scene is kept at its frame.
+  await page.keyboard.press("Space");
+  await Sleep(1500);
+  await page.keyboard.press("Escape");
+  await WaitFor(page, "the Esc kept", 5000, () => window.unchained.timeline().keys !== "");
+  await Sleep(500);
+  await page.keyboard.press("KeyP");
+  t = await Held(page, null, "the pause");
+  await CheckHeldFrame(page, t, "paused after Esc");
+  const esc = t.keys;
+  const escFrame = Number(/@f(\d+)$/.exec(esc)[1]);
+
+  // The hotkeys never reach the PC's keyboard; F1 and ? show the help's rows and hide them.
+  for (const [key, shown] of [["F1", true], ["F1", false], ["Shift+Slash", true], ["Shift+Slash", false]]) {
+    await page.keyboard.press(key);
+    assert.equal((await Timeline(page)).helpShown, shown, `${key}: the help ${shown ? "hidden" : "shown"}`);
+  }
+  const rows = await page.evaluate(() => [...document.querySelectorAll("#help tr")].map((r) => [...r.cells].map((c) => c.textContent).join(": ")));
+  assert.ok(rows.includes("Space or P: pause, resume") && rows.includes("F or a double-click: fullscreen, on or off"), rows.join("; "));
+  assert.ok(!rows.some((r) => r.startsWith("F12")), "the help names F12, which the page lacks");
+  // (Those that seek start runs of their own, whose keyboards count from their start; the
+  // Shift around ? is a key of the show's, typed at the frame after.)
+  const stepped = (await Timeline(page)).held.frame + 1;
+  await page.keyboard.press("Period");
+  await Held(page, stepped, "a step");
+  const delivered = await page.evaluate(() => window.unchained.keyboard().bytes);
+  for (const key of ["Space", "KeyP", "Period", "ArrowRight", "F1", "F1"]) await page.keyboard.press(key);
+  await Held(page, null, "the hotkeys' moments");
+  await Sleep(300);
+  assert.equal(await page.evaluate(() => window.unchained.keyboard().bytes), delivered, "a hotkey reached the PC");
+
+  const water = AtFrame("water#1");
+  const seek = (frame) => page.evaluate((f) => window.unchained.seek(f), frame);
+  const press = (key) => () => page.keyboard.press(key);
+  const cases = [
+    ["a step on", press("Period"), (h) => h + 1, esc],
+    ["a step back", press("Comma"), (h) => h - 1, esc],
+    ["Right, paused: a step", press("ArrowRight"), (h) => h + 1, esc],
+    ["forward across the Esc's checkpoint", () => seek(16500), () => 16500, esc],
+    ["back, after the Esc", () => seek(escFrame + 40), () => escFrame + 40, esc],
+    ["back across the Esc, which it drops", () => seek(escFrame - 3), () => escFrame - 3, ""],
+    ["a seek back during the run on screen's own seek on", async () => {
+      const { here } = await Timeline(page);
+      await seek(here + 300);
+      await seek(here - 100);
+    }, (h) => h - 100, ""],
+    ["Home: frame 0", press("Home"), () => 0, ""],
+    ["a scene's first iteration", () => seek(water), () => water, ""],
+    ["a seek during a seek", async () => { await seek(15000); await seek(5000); }, () => 5000, ""],
+    ["Shift+Right: 30 s on", press("Shift+ArrowRight"), null, ""],
+    ["the end", () => seek(1e9), () => ReferenceLines("").length - 1, ""],
+  ];
+  for (const [what, act, target, keys] of cases) {
+    const { here } = await Surveyed(page);
+    await act();
+    const frame = target === null ? null : target(here);
+    t = await Held(page, frame, what);
+    assert.equal(t.keys, keys, `${what}: the keys kept`);
+    if (target === null) assert.ok(t.held.frame > here + 30 * 60, `${what}: from ${here} to ${t.held.frame}`);
+    await CheckHeldFrame(page, t, what);
+    console.log(`${what}: f${t.held.frame} as the native show's`);
+  }
+
+  // A click on the bar's middle seeks there.
+  const { frames } = await Surveyed(page);
+  await page.mouse.move(100, 100);
+  const track = await page.locator("#track").boundingBox();
+  await page.mouse.click(track.x + track.width / 2, track.y + track.height / 2);
+  t = await Held(page, null, "the click's frame");
+  const middle = Math.floor(((track.width / 2) * (frames - 1)) / (track.width - 1));
+  assert.ok(Math.abs(t.held.frame - middle) <= frames / track.width + 1, `the click landed on ${t.held.frame}, not near ${middle}`);
+  await CheckHeldFrame(page, t, "a click on the bar");
+  // A drag lands where it ends.
+  const y = track.y + track.height / 2;
+  await page.mouse.move(track.x + track.width * 0.2, y);
+  await page.mouse.down();
+  await page.mouse.move(track.x + track.width * 0.6, y, { steps: 12 });
+  await page.mouse.up();
+  const dropped = Math.floor(((track.width * 0.6) * (frames - 1)) / (track.width - 1));
+  t = await WaitFor(page, "the drag's frame", 30000, (f) => {
+    const t = window.unchained.timeline();
+    return !t.seeking && t.held !== null && Math.abs(t.held.frame - f) <= 2 * t.frames / 960 + 1 ? t : null;
+  }, dropped);
+  await CheckHeldFrame(page, t, "a drag on the bar");
+  console.log(`a click on the bar: f${middle}, a drag: f${t.held.frame}, as the native show's`);
+
+  // The copied link replays the frame held, with the keys and paused.
+  await page.keyboard.press("Space");
+  await Sleep(800);
+  await page.keyboard.press("Escape");
+  await WaitFor(page, "the Esc kept", 5000, () => window.unchained.timeline().keys !== "");
+  await page.keyboard.press("Space");
+  const shown = await Held(page, null, "the pause before the link");
+  await page.mouse.move(200, 200);
+  await page.click("#copy-link");
+  const link = await WaitFor(page, "the link", 5000, () => window.unchained.timeline().link);
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
+  assert.match(link, /[?&]paused(&|$)/);
+  // Where the clipboard is refused, the link shows in a field.
+  await page.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error("refused")); });
+  await page.click("#copy-link");
+  assert.equal(await page.locator("#link").inputValue({ timeout: 5000 }), link);
+  assert.ok(await page.isVisible("#link"), "the refused link is not shown");
+  const replay = await OpenPage(browser, link, "");
+  t = await Held(replay.page, shown.held.frame, "the link's frame");
+  assert.equal(JSON.stringify(t.held), JSON.stringify(shown.held), "the link shows another frame");
+  assert.equal(t.keys, shown.keys);
+  assert.deepEqual(replay.errors, []);
+  await replay.page.close();
+  console.log(`the copied link replays f${shown.held.frame} with keys "${shown.keys}"`);
+
+  // The closing page: the show ends, and Home seeks back from there.
+  const { frames: last } = await Surveyed(page);
+  await seek(last - 3);
+  await Held(page, last - 3, "near the end");
+  await page.keyboard.press("Space");
+  await WaitFor(page, "the show's end", 20000, () => window.unchained.exitCode !== null);
+  await page.keyboard.press("Space");
+  await page.keyboard.press("Home");
+  t = await Held(page, 0, "Home from the closing page");
+  await CheckHeldFrame(page, t, "Home from the closing page");
+  assert.deepEqual(errors, []);
+  await page.close();
+}
+
+// Paused, the inspector's view is of the frame held, and a step shows the next one's: each as
+// the native program's --inspect-shot of that frame.
+async function CheckInspectorFollows(browser, address) {
+  const { page, errors } = await OpenPage(browser, address, `?inspect&paused&at=${encodeURIComponent("cube+2s")}`);
+  let t = await Held(page, AtFrame("cube+2s"), "the ?at frame");
+  for (const step of [false, true]) {
+    if (step) {
+      await page.keyboard.press("Period");
+      t = await Held(page, t.held.frame + 1, "the step");
+    }
+    const shot = join(workDir, `inspector f${t.held.frame}.png`);
+    execFileSync(unchained, ["--headless", "--inspect-shot", `f${t.held.frame}:${shot}`, "PLAY"], { stdio: "ignore" });
+    const headless = DecodePng(readFileSync(shot));
+    const view = await page.evaluate(() => window.unchained.inspectorRgb());
+    assert.ok(Buffer.from(view).equals(Buffer.from(headless.pixels)), `the inspector's view of f${t.held.frame} differs`);
+  }
+  assert.deepEqual(errors, []);
+  console.log(`inspector: paused at f${t.held.frame - 1} and stepped to f${t.held.frame}, each view as the native shot's`);
+  await page.close();
+}
+
 async function Main() {
   let browsing;
   try {
@@ -386,6 +594,8 @@ async function Main() {
   const browser = await LaunchChromium(executable);
   try {
     await CheckBadSettings(browser, address);
+    await CheckTimeline(browser, address);
+    await CheckInspectorFollows(browser, address);
     const plain = HeadlessLog("plain.jsonl", []);
     const natural = LastSceneFrame(Parse(plain), "cube");
     assert.ok(natural > 60, "the headless show has no cube scene to watch");

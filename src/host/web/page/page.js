@@ -1,8 +1,10 @@
 // The page around the show: the click or tap that starts it, the canvas it is drawn on, the
-// keys it is given (with an Esc button on touch screens), fullscreen, and the frame log on
-// offer. Settings come from the address:
+// keys it is given (with an Esc button on touch screens), the timeline's hotkeys and bar
+// (timeline.js, bar.js), fullscreen, and the frame log on offer. Settings come from the address:
 //   ?keys=SCRIPT  ?machine=PROFILE  ?time-of-day=HH:MM:SS.cc  ?from=SCENE  ?look=sharp|crt
 //                 (as the program's options; the look is the page's, see present.js)
+//   ?at=WHEN      where watching starts, as --at (?from=SCENE is ?at=SCENE+0s)
+//   ?paused       held there until Space or P
 //   ?headless     virtual time only, as fast as the page allows
 //   ?trace[=N]    keep the frame log of the first N frames (all when no N), offered when the show ends
 //   ?inspect      the inspector's view of the VGA beside the picture (the pointer on its DAC
@@ -15,13 +17,14 @@ const overlay = document.getElementById("overlay");
 const logLink = document.getElementById("log");
 const escButton = document.getElementById("esc");
 const settings = new URLSearchParams(location.search);
-const optionNames = ["keys", "machine", "time-of-day", "from", "aspect", "look"];
+const optionNames = ["keys", "machine", "time-of-day", "from", "at", "aspect", "look"];
+const flagNames = ["headless", "inspect", "paused"];
 
 // The page's keys whose press went to the PC and whose release has not.
 const heldKeys = new Set();
 
 const page = {
-  startShow: null,     // set while the program waits for the visitor to start the show
+  startShow: false,    // true while the show holds where watching starts, for the visitor to start it
   started: false,
   startMs: 0,
   firstFrameMs: null,  // from the click to the first picture on screen
@@ -30,9 +33,13 @@ const page = {
   error: null,
   presenter: null,     // draws the show's frames, once the settings are known
   inspector: null,     // the inspector's canvas and its view's pixels, once it has one
+  timeline: null,
+  bar: null,
+  hotkeys: [],         // the help's rows
+  presented: null,     // the newest frame presented on the canvas
 
-  // The inspector's newest view, drawn at once; the picture makes room for it.
-  stageInspector(rgba, width, height) {
+  // The inspector's newest view from the run on screen, drawn at once; the picture makes room for it.
+  stageInspector(module, rgba, width, height) {
     let view = this.inspector;
     if (view === null) {
       const element = document.createElement("canvas");
@@ -50,13 +57,16 @@ const page = {
       view.element.style.width = width / ratio + "px";
       view.element.style.height = height / ratio + "px";
     }
-    view.pixels = new Uint8ClampedArray(Module.HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
+    view.pixels = new Uint8ClampedArray(module.HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
     view.context.putImageData(new ImageData(view.pixels, width, height), 0, 0);
   },
 
-  // The program's newest frame, for the presenter (see web_host.cpp).
-  stage(...frame) { this.presenter.stage(...frame); },
-  nextRefresh() { return this.presenter.nextRefresh(); },
+  presentedFrame(number) {
+    this.presented = number;
+    this.timeline.shownFrame = number;
+    if (!this.bar.element.hidden) this.bar.update();
+  },
+  update() { this.bar.update(); },
 
   fail(message) {
     this.error = message;
@@ -65,21 +75,31 @@ const page = {
     overlay.style.display = "flex";
   },
 
-  // The settings were good: the program waits for the click or tap.
-  offerStart(resolve) {
-    this.startShow = resolve;
+  // The settings were good and the show holds where watching starts: it waits for the click or tap.
+  offerStart() {
+    this.startShow = true;
     overlay.textContent = matchMedia("(pointer: coarse)").matches ? "tap to start" : "click to start";
   },
 
-  showEnded(exitCode) {
+  // A run landed on screen: its show goes on from there, with no key down.
+  landed() {
+    heldKeys.clear();
+    this.exitCode = null;
+    document.body.classList.add("playing");
+  },
+
+  showEnded(run, exitCode) {
     this.exitCode = exitCode;
     document.body.classList.remove("playing");
     if (!settings.has("trace")) return;
-    const text = Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize());
+    const text = run.module.UTF8ToString(run.module._WebFrameLog(), run.module._WebFrameLogSize());
     logLink.href = URL.createObjectURL(new Blob([text], { type: "application/json" }));
     logLink.style.display = "block";
   },
 };
+
+// The program of the run on screen, once the show has started.
+const Shown = () => page.timeline?.current?.module ?? null;
 
 // The page's state and the frame log, for whoever drives the page (the browser tests).
 window.unchained = {
@@ -88,13 +108,29 @@ window.unchained = {
   get drawn() { return page.drawn; },
   get exitCode() { return page.exitCode; },
   get error() { return page.error; },
-  frames: () => Module._WebFrames(),
-  scene: () => Module.UTF8ToString(Module._WebScene()),
-  sceneFrame: () => Module._WebSceneFrame(),
-  keyboard: () => JSON.parse(Module.UTF8ToString(Module._WebKeyboard())),
-  frameLog: () => Module.UTF8ToString(Module._WebFrameLog(), Module._WebFrameLogSize()),
+  frames: () => Shown()?._WebFrames() ?? 0,
+  scene: () => Shown().UTF8ToString(Shown()._WebScene()),
+  sceneFrame: () => Shown()._WebSceneFrame(),
+  keyboard: () => JSON.parse(Shown().UTF8ToString(Shown()._WebKeyboard())),
+  frameLog: () => Shown().UTF8ToString(Shown()._WebFrameLog(), Shown()._WebFrameLogSize()),
+  // The timeline: where it stands, whether paused or seeking, the frame the run on screen
+  // holds at (its frame log line, parsed; null while it plays), the newest frame the canvas
+  // presented, the frames and scenes once
+  // surveyed (and whether that survey had the keys typed so far), the keys typed as a
+  // script, and the last link copied.
+  timeline() {
+    const t = page.timeline;
+    const line = t.current === null ? "" : t.current.module.UTF8ToString(t.current.module._WebHeldFrame());
+    return { here: t.here(), paused: t.paused, seeking: t.pending !== null, held: line === "" ? null : JSON.parse(line),
+             presented: page.presented,
+             frames: t.known?.frames ?? null, scenes: t.known?.scenes ?? null, surveyed: t.survey === null, keys: t.keyScript(),
+             checkpoints: t.checkpoints.filter((c) => c.ready).map((c) => c.frame), barShown: !page.bar.element.hidden,
+             helpShown: !page.bar.help.hidden, link: page.bar.copied };
+  },
+  seek: (frame) => page.timeline.seek(frame),  // as the bar seeks
   // The inspector's view and where its canvas is, or null before it has one; the colour of
-  // its pixel (x, y) as [R, G, B]; where a DAC entry's swatch lies in it.
+  // its pixel (x, y) as [R, G, B], or all its pixels' R, G, B in rows; where a DAC entry's
+  // swatch lies in it.
   inspector() {
     const view = page.inspector;
     if (view === null) return null;
@@ -106,6 +142,7 @@ window.unchained = {
     const i = (y * page.inspector.element.width + x) * 4;
     return Array.from(page.inspector.pixels.subarray(i, i + 3));
   },
+  inspectorRgb: () => Array.from(page.inspector.pixels.filter((_, i) => i % 4 !== 3)),
   swatch(entry) {
     const at = Module._WebInspectorSwatch(entry) >> 2;
     const [x, y] = Module.HEAP32.subarray(at, at + 2);
@@ -127,12 +164,15 @@ window.unchained = {
   presented: () => page.presenter.takePresented(),
 };
 
-function showArguments() {
+// The program's arguments for a run with that key script in place of the settings' own.
+function showArguments(keys) {
   const args = [];
   for (const [name, value] of settings) {
-    if (optionNames.includes(name)) {
+    if (name === "keys") {
+      continue;
+    } else if (optionNames.includes(name)) {
       args.push("--" + name, value);
-    } else if (name === "headless" || name === "inspect") {
+    } else if (flagNames.includes(name)) {
       args.push("--" + name);
     } else if (name === "present") {
       continue;
@@ -142,35 +182,61 @@ function showArguments() {
       throw new Error("bad trace \"" + value + "\": expected a number of frames");
     }
   }
+  if (keys !== "") args.push("--keys", keys);
   args.push("PLAY");
   return args;
 }
 
-// The program parses the settings at once, as the command line's options: a bad one shows
-// its message instead of the offer to start.
-function load() {
-  let args;
+// The address of the moment on screen: its frame, the keys typed so far after the settings'
+// own, paused if paused, the other settings as they are.
+function MomentLink() {
+  const t = page.timeline;
+  const link = new URLSearchParams(settings);
+  link.delete("from");
+  link.delete("at");
+  link.delete("keys");
+  link.delete("paused");
+  link.set("at", "f" + t.here());
+  if (t.keyScript() !== "") link.set("keys", t.keyScript());
+  if (t.paused) link.set("paused", "");
+  return location.origin + location.pathname + "?" + link.toString().replace(/=(?=&|$)/g, "");
+}
+
+// The program parses the settings at once, as the command line's options, and runs up to
+// where watching starts: a bad setting, or a moment the show never reaches, shows its message
+// instead of the offer to start.
+async function load() {
+  let presentSettings;
   try {
-    args = showArguments();
-    page.presenter = new Presenter(canvas, PresentSettings(settings), page, () => page.inspector?.element.width ?? 0);
+    showArguments("");
+    presentSettings = PresentSettings(settings);
   } catch (e) {
     page.fail(e.message);
     return;
   }
-  if (settings.has("trace")) Module._WebLogFrames(Number(settings.get("trace")) || Number.MAX_SAFE_INTEGER);
-  Module.callMain(args);
+  await CompileShow();
+  const held = () => page.timeline.paused && page.timeline.current?.heldAt != null;
+  page.presenter = new Presenter(canvas, presentSettings, page, () => page.inspector?.element.width ?? 0, held);
+  const logFrames = settings.has("trace") ? Number(settings.get("trace")) || Number.MAX_SAFE_INTEGER : 0;
+  page.timeline = new Timeline(page, page.presenter, showArguments, settings.get("keys") ?? "", logFrames);
+  page.bar = new TimelineBar(page.timeline, MomentLink);
+  const first = page.timeline.begin(settings.has("paused"));
+  await first.loaded;
+  // The presentation's helpers are pure; the settings' run (which parsed the aspect) answers them.
+  Module = first.module;
+  page.hotkeys = JSON.parse(Module.UTF8ToString(Module._WebHotkeys()));
+  page.hotkeys.splice(-1, 0, ["F or a double-click", "fullscreen, on or off"]);
 }
 
 function start() {
-  if (page.startShow === null) return;
-  const startShow = page.startShow;
-  page.startShow = null;
+  if (!page.startShow) return;
+  page.startShow = false;
   page.started = true;
   page.startMs = performance.now();
   overlay.style.display = "none";
   document.body.classList.add("playing");
   page.presenter.start();
-  startShow();
+  page.timeline.go();
 }
 
 // The pointer over the inspector's canvas, in its view's pixels.
@@ -179,7 +245,7 @@ function inspectorPointer(event, click) {
   const box = element.getBoundingClientRect();
   const x = Math.floor((event.clientX - box.x) * element.width / box.width);
   const y = Math.floor((event.clientY - box.y) * element.height / box.height);
-  Module._WebInspectorPointer(x, y, click);
+  Shown()._WebInspectorPointer(x, y, click);
 }
 
 function toggleFullscreen() {
@@ -191,11 +257,58 @@ function toggleFullscreen() {
   }
 }
 
-// Sends the key's make or break code; false if the PC keyboard has no such key.
-function sendKey(code, release) {
-  // Exports are called directly: ccall would take them for the suspended program's.
-  Module.stringToUTF8(code, Module._WebKeyCode(), 32);
-  return Module._WebKey(release ? 1 : 0) !== 0;
+// Sends the key to the show: 0 if the PC keyboard has no such key, 1 if it was typed (as a
+// key script would type it), 2 if it went down or up as on the page.
+function sendKey(code, release, shift = false) {
+  return page.timeline.sendKey(code, release, shift);
+}
+
+const kSecondNs = 1e9;
+
+// The timeline's keys, which never reach the show (as in the window; F or a double-click is
+// the page's fullscreen); true if the event was one.
+function timelineKey(event) {
+  if (event.ctrlKey || event.metaKey || event.altKey) return false;
+  const t = page.timeline;
+  const down = event.type === "keydown";
+  const once = down && !event.repeat;
+  switch (event.code) {
+    case "Space":
+    case "KeyP":
+      if (once) t.togglePause();
+      return true;
+    case "Period":
+    case "Comma":
+      if (down) t.step(event.code === "Period");
+      return true;
+    case "ArrowRight":
+    case "ArrowLeft": {
+      const right = event.code === "ArrowRight";
+      if (!down) return true;
+      if (t.paused && !event.shiftKey) t.step(right);
+      else t.jump((right ? 1 : -1) * (event.shiftKey ? 30 : 5) * kSecondNs);
+      return true;
+    }
+    case "PageUp":
+    case "PageDown":
+      if (down) t.sceneJump(event.code === "PageDown");
+      return true;
+    case "Home":
+      if (down) t.seek(0);
+      return true;
+    case "F1":
+      if (once) page.bar.toggleHelp(page.hotkeys);
+      return true;
+    case "Slash":
+      if (!event.shiftKey) return false;
+      if (once) page.bar.toggleHelp(page.hotkeys);
+      return true;
+    case "KeyF":
+      if (once) toggleFullscreen();
+      return true;
+    default:
+      return false;
+  }
 }
 
 function onKey(event) {
@@ -203,18 +316,22 @@ function onKey(event) {
     if (event.type === "keydown" && (event.code === "Enter" || event.code === "Space")) start();
     return;
   }
-  if (event.code === "KeyF" && !event.ctrlKey && !event.metaKey && !event.altKey) {
-    if (event.type === "keydown" && !event.repeat) toggleFullscreen();
+  if (timelineKey(event)) {
     event.preventDefault();
+    if (!page.bar.element.hidden) page.bar.update();
     return;
   }
   const release = event.type === "keyup";
   // A key pressed before the show, or released already when the page lost focus, sends no break.
   if (release && !heldKeys.delete(event.code)) return;
-  const known = sendKey(event.code, release);
-  if (known && !release) heldKeys.add(event.code);
+  if (event.repeat) {
+    event.preventDefault();
+    return;
+  }
+  const known = sendKey(event.code, release, event.shiftKey);
+  if (known === 2 && !release) heldKeys.add(event.code);
   // The browser keeps its own shortcuts.
-  if (known && !event.ctrlKey && !event.metaKey && !["F5", "F11", "F12"].includes(event.code)) event.preventDefault();
+  if (known !== 0 && !event.ctrlKey && !event.metaKey && !["F5", "F11", "F12"].includes(event.code)) event.preventDefault();
 }
 
 // Keys held while the page loses the keyboard come up on the PC, as the page sees no keyup.
@@ -225,16 +342,11 @@ function releaseHeldKeys() {
 
 function typeEsc() {
   sendKey("Escape", false);
-  sendKey("Escape", true);
   escButton.blur();  // Enter and Space go to the show, not to the button
 }
 
-var Module = {
-  unchainedPage: page,
-  onRuntimeInitialized: load,
-  print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
-};
+var Module = null;  // the settings' run, once it has loaded (see load)
+load();
 
 document.addEventListener("keydown", onKey);
 document.addEventListener("keyup", onKey);
@@ -244,3 +356,6 @@ overlay.addEventListener("click", start);
 escButton.addEventListener("click", typeEsc);
 canvas.addEventListener("dblclick", toggleFullscreen);
 window.addEventListener("resize", () => page.presenter?.relayout());
+// The pointer moving, or a tap anywhere, shows the bar for a while.
+document.addEventListener("pointermove", () => page.bar?.pointerActive());
+document.addEventListener("pointerdown", () => page.bar?.pointerActive());

@@ -372,10 +372,15 @@ class GlPainter {
 }
 
 // The page's presenter: the program stages each frame, the presenter shows what each refresh
-// should. counts: the page's state that counts pictures drawn (drawn, firstFrameMs, startMs);
-// beside(): the device pixels on the page's right that the picture leaves to others.
+// should. counts: the page's state that counts pictures drawn (drawn, firstFrameMs, startMs)
+// and hears of each frame presented (presentedFrame(number)); beside(): the device pixels on
+// the page's right that the picture leaves to others; held(): whether the run on screen holds
+// at its frame, when the refreshes stop once that frame is on screen.
 class Presenter {
-  constructor(canvas, settings, counts, beside) {
+  constructor(canvas, settings, counts, beside, held) {
+    this.held = held;
+    this.started = false;
+    this.looping = false;   // an animation frame is requested
     this.how = settings.how;
     this.counts = counts;
     this.gl = settings.look === "crt" ? GlPainter.Create(canvas, beside) : null;
@@ -394,37 +399,53 @@ class Presenter {
     this.presented = [];      // per refresh: its moment and the show's frames in it, with weights
   }
 
-  // The program's newest frame: its picture's pixels are in the wasm heap at rgba until the next.
-  stage(rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last, number, atMs) {
+  // The program's newest frame: its picture's pixels are in the run's heap at rgba until the next.
+  stage(run, rgba, width, height, activeX, activeY, activeWidth, activeHeight, first, last, number, atMs) {
     const asap = atMs < 0;
     const previous = this.frames.at(-1)?.picture;
     const sameSize = previous !== undefined && previous.width === width && previous.height === height;
     let picture = previous;
     if (!sameSize || first < last) {
-      picture = { id: this.nextId++, width, height, activeX, activeY, activeWidth, activeHeight, rgba, pixels: null };
+      picture = { id: this.nextId++, width, height, activeX, activeY, activeWidth, activeHeight, run, rgba, pixels: null };
       // A frame to show at once has its pixels read at the refresh, if it is still the newest.
-      if (!asap) picture.pixels = this.copy(rgba, width * height * 4);
+      if (!asap) picture.pixels = this.copy(picture);
       if (asap || previous?.pixels === null) this.frames = [];
       this.live.add(picture);
     }
     this.frames.push({ number, atMs: asap ? performance.now() : atMs, asap, picture });
     if (this.frames.length > kKeptFrames) this.frames.shift();
+    this.wake();
   }
 
-  copy(rgba, bytes) {
+  copy(picture) {
+    const bytes = picture.width * picture.height * 4;
     let pixels = this.spare.pop();
     if (pixels === undefined || pixels.length !== bytes) pixels = new Uint8Array(bytes);
-    pixels.set(Module.HEAPU8.subarray(rgba, rgba + bytes));
+    pixels.set(picture.run.HEAPU8.subarray(picture.rgba, picture.rgba + bytes));
     return pixels;
   }
 
-  start() { requestAnimationFrame((ms) => this.refresh(ms)); }
+  start() {
+    this.started = true;
+    this.wake();
+  }
+
+  // The refreshes go on (again) if they had stopped.
+  wake() {
+    if (!this.started || this.looping) return;
+    this.looping = true;
+    requestAnimationFrame((ms) => this.refresh(ms));
+  }
 
   // The program waits for the next refresh: the one it ran for is presented now.
   nextRefresh() {
     if (this.pendingMs !== null) this.present(this.pendingMs);
+    this.wake();
     return new Promise((resolve) => { this.waiting = resolve; });
   }
+
+  // A run that no longer plays on screen: its wait for a refresh is never answered.
+  forgetWaiting() { this.waiting = null; }
 
   refresh(ms) {
     if (this.pendingMs !== null) this.present(this.pendingMs);
@@ -436,6 +457,11 @@ class Presenter {
       resume();
     } else {
       this.present(ms);
+      // Held, the frame on screen stays without refreshes: the page costs what an idle one does.
+      if (this.held()) {
+        this.looping = false;
+        return;
+      }
     }
     requestAnimationFrame((next) => this.refresh(next));
   }
@@ -448,6 +474,7 @@ class Presenter {
     const shares = PresentedFrames(how, this.frames, atMs - this.clock.intervalMs, atMs);
     if (shares.length === 0) return;
     this.presented.push({ atMs: refreshMs, frames: shares.map((s) => [this.frames[s.index].number, s.weight]) });
+    this.counts.presentedFrame(this.frames[shares.at(-1).index].number);
     if (this.presented.length > kPresentedLog) this.presented.shift();
     const first = shares[0].index;
     this.frames.splice(0, first);
@@ -463,7 +490,7 @@ class Presenter {
     const total = mix.reduce((sum, m) => sum + m.weight, 0);
     for (const m of mix) {
       m.weight /= total;
-      if (m.picture.pixels === null) m.picture.pixels = this.copy(m.picture.rgba, m.picture.width * m.picture.height * 4);
+      if (m.picture.pixels === null) m.picture.pixels = this.copy(m.picture);
     }
     this.draw(mix);
     this.release();
@@ -508,6 +535,7 @@ class Presenter {
   relayout() {
     this.painter.relayout();
     this.shown = null;
+    this.wake();  // held, the frame on screen is drawn again at the new size
   }
 
   // The picture on screen: its raster size, active area and RGBA pixels (the frames' mix on a
