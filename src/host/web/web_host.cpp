@@ -114,7 +114,6 @@ void WebHost::OnFrame(const Frame& frame) {
   }
   if (holds && !Hold(frame)) return;
   Pace(frame.timeNs);
-  TakeKeys();
 }
 
 bool WebHost::LandsOn(const Frame& frame) {
@@ -132,8 +131,6 @@ bool WebHost::Hold(const Frame& frame) {
   based = false;
   return landed;
 }
-
-void WebHost::QueueKey(ScanCode key, bool release) { keys.push_back({key, release}); }
 
 void WebHost::TypeKey(const std::string& name) { namedKeys.push_back(name); }
 
@@ -254,11 +251,4 @@ void WebHost::Pace(uint64_t virtualNs) {
   }
   // The show runs on as soon as the frame's moment has come.
   while (MomentMs(virtualNs) > emscripten_get_now()) PageWaitForAnimationFrame();
-}
-
-void WebHost::TakeKeys() {
-  // What was typed since the last frame reaches the keyboard in order, now.
-  std::vector<HostKey> typed;
-  typed.swap(keys);
-  for (const HostKey& k : typed) KeyboardKeyEvent(MachineNowNs(), k.key, k.release);
 }

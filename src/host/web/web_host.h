@@ -31,8 +31,6 @@ class WebHost : public MachineHost {
   bool WantsPixels() const override { return true; }
   bool WantsColours() const override { return true; }
 
-  // A key pressed or released on the page; it reaches the keyboard at the next frame.
-  void QueueKey(ScanCode key, bool release);
   // A key by its script name, typed at the next frame as NAME@fN would; the page hears of it.
   void TypeKey(const std::string& name);
   // Keys of a script for frames still to come.
@@ -59,17 +57,12 @@ class WebHost : public MachineHost {
   void InspectorPointer(int x, int y, bool click);
 
  private:
-  struct HostKey {
-    ScanCode key;
-    bool release = false;
-  };
   void StagePicture(const Frame& frame, double atMs);
   // When the frame at virtualNs goes on screen on the page's clock; the clock starts again
   // from now when the page fell too far behind.
   double MomentMs(uint64_t virtualNs);
   void StageInspector();
   void Pace(uint64_t virtualNs);
-  void TakeKeys();
   void TypeKeys(uint64_t frame);
   bool LandsOn(const Frame& frame);
   // Landed: whether the run waits at its frame (for go, or while paused and not stepping).
@@ -100,7 +93,6 @@ class WebHost : public MachineHost {
   int stagedWidth = 0;
   int stagedHeight = 0;
   std::array<int, 4> stagedActive{};  // the staged picture's active area: x, y, width, height
-  std::vector<HostKey> keys;
   std::vector<std::string> namedKeys;
   // ?inspect: the inspector's view beside the picture, of a frame a few times a second.
   bool inspecting;

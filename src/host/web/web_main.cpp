@@ -76,18 +76,15 @@ EMSCRIPTEN_KEEPALIVE int WebAddKeys() {
 // Where the page writes a key's KeyboardEvent.code for WebKey.
 EMSCRIPTEN_KEEPALIVE char* WebKeyCode() { return KeyCode; }
 
-// A key went down or up on the page, Shift held or not. A key a script can name is typed at
-// the next frame (press and release, on the press); others go down and up as on the page.
-// Returns 0 for a key the PC keyboard lacks, 1 for one typed, 2 for one that goes down and up.
-EMSCRIPTEN_KEEPALIVE int WebKey(int release, int shift) {
+// A key went down on the page, Shift held or not. A key a script can name is typed at the
+// next frame (pressed and released), so that the session's keys replay it; others never
+// reach the PC, as in the window. Returns 1 for a key typed, 0 for one not.
+EMSCRIPTEN_KEEPALIVE int WebKey(int shift) {
   const std::optional<ScanCode> pc = PcScanCodeOfKeyCode(KeyCode);
-  if (!pc) return 0;
-  if (const KeyName* name = FindUsKeyOf(*pc, shift != 0); name != nullptr) {
-    if (release == 0 && Host != nullptr) Host->TypeKey(name->name);
-    return 1;
-  }
-  if (Host != nullptr) Host->QueueKey(*pc, release != 0);
-  return 2;
+  const KeyName* name = pc ? FindUsKeyOf(*pc, shift != 0) : nullptr;
+  if (name == nullptr) return 0;
+  if (Host != nullptr) Host->TypeKey(name->name);
+  return 1;
 }
 
 // The frame log line of the frame the run holds at, or "" while it plays.

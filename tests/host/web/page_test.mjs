@@ -246,42 +246,30 @@ async function CheckEscEndsCube(page, natural, press, how) {
   console.log(`${how} ended the cube scene at iteration ${ended} of ${natural}`);
 }
 
-// The ways the page loses the keyboard: focus, and the tab hidden.
-const kLosses = {
-  blur: () => window.dispatchEvent(new FocusEvent("blur")),
-  hidden: () => {
-    Object.defineProperty(document, "hidden", { value: true, configurable: true });
-    document.dispatchEvent(new Event("visibilitychange"));
-    delete document.hidden;
-  },
-};
-
-// Keys held when the page loses the keyboard come up on the PC then, each once: their later
-// keyup sends nothing. Left Shift and the grey Up (E0 48) are keys the show ignores.
-async function CheckLossReleasesKeys(page) {
+// Keys a key script cannot name (Left Shift, the grey Up) never reach the PC, as in the
+// window: what the session keeps of its keys replays it exactly.
+async function CheckUnnamedKeysStayOff(page) {
   const keyboard = () => page.evaluate(() => window.unchained.keyboard());
-  const reached = (what, expected) => WaitFor(page, what, 10000, (e) => {
-    const k = window.unchained.keyboard();
-    return k.bytes === e.bytes && k.down.join() === e.down.join();
-  }, expected);
-  for (const [loss, lose] of Object.entries(kLosses)) {
-    const { bytes } = await keyboard();
-    await page.keyboard.down("ShiftLeft");
-    await page.keyboard.down("ArrowUp");
-    await reached("the presses at the PC", { bytes: bytes + 3, down: ["2a", "e048"] });
-    await page.evaluate(lose);
-    await reached(`the releases at the PC (${loss})`, { bytes: bytes + 6, down: [] });
-    await page.keyboard.up("ArrowUp");
-    await page.keyboard.up("ShiftLeft");
+  const tenFrames = async () => {
     const frames = await page.evaluate(() => window.unchained.frames());
     await WaitFor(page, "ten frames more", 10000, (f) => window.unchained.frames() >= f + 10, frames);
-    assert.deepEqual(await keyboard(), { bytes: bytes + 6, down: [] }, `the keyups after the ${loss} reached the PC`);
-    console.log(`${loss}: the held keys came up once each`);
-  }
+  };
+  const before = await keyboard();
+  const keys = await page.evaluate(() => window.unchained.timeline().keys);
+  await page.keyboard.down("ShiftLeft");
+  await page.keyboard.down("ArrowUp");
+  await tenFrames();
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+  await page.keyboard.up("ArrowUp");
+  await page.keyboard.up("ShiftLeft");
+  await tenFrames();
+  assert.deepEqual(await keyboard(), before, "a key a script cannot name reached the PC");
+  assert.equal(await page.evaluate(() => window.unchained.timeline().keys), keys, "the session kept a key it cannot replay");
+  console.log("Shift and Up stayed off the PC and out of the session's keys");
 }
 
-// The show in real time from the cube scene: a frame on screen as it should look, held keys
-// released when the page loses the keyboard, and Esc ending the scene early.
+// The show in real time from the cube scene: a frame on screen as it should look, keys a
+// script cannot name kept off the PC, and Esc ending the scene early.
 async function CheckPlays(browser, address, natural) {
   const { page, errors } = await OpenPage(browser, address, "?trace&from=cube");
   console.log(`click to first frame: ${(await page.evaluate(() => window.unchained.firstFrameMs)).toFixed(0)} ms`);
@@ -291,7 +279,7 @@ async function CheckPlays(browser, address, natural) {
   CheckScreenshot(DecodePng(png), picture);
   const ripple = LineRipple(DecodePng(png), picture);
   assert.ok(ripple < 0.05, `the sharp look's lines vary by ${ripple.toFixed(3)} along a run of one colour`);
-  await CheckLossReleasesKeys(page);
+  await CheckUnnamedKeysStayOff(page);
   assert.ok(!(await page.isVisible("#esc")), "the touch Esc button shows without a touch screen");
   await CheckEscEndsCube(page, natural, () => page.keyboard.press("Escape"), "Esc");
   assert.deepEqual(errors, []);

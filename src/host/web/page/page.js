@@ -20,9 +20,6 @@ const settings = new URLSearchParams(location.search);
 const optionNames = ["keys", "machine", "time-of-day", "from", "at", "aspect", "look"];
 const flagNames = ["headless", "inspect", "paused"];
 
-// The page's keys whose press went to the PC and whose release has not.
-const heldKeys = new Set();
-
 const page = {
   startShow: false,    // true while the show holds where watching starts, for the visitor to start it
   started: false,
@@ -81,9 +78,8 @@ const page = {
     overlay.textContent = matchMedia("(pointer: coarse)").matches ? "tap to start" : "click to start";
   },
 
-  // A run landed on screen: its show goes on from there, with no key down.
+  // A run landed on screen: its show goes on from there.
   landed() {
-    heldKeys.clear();
     this.exitCode = null;
     document.body.classList.add("playing");
   },
@@ -259,8 +255,8 @@ function toggleFullscreen() {
 
 // Sends the key to the show: 0 if the PC keyboard has no such key, 1 if it was typed (as a
 // key script would type it), 2 if it went down or up as on the page.
-function sendKey(code, release, shift = false) {
-  return page.timeline.sendKey(code, release, shift);
+function sendKey(code, shift = false) {
+  return page.timeline.sendKey(code, shift);
 }
 
 const kSecondNs = 1e9;
@@ -321,27 +317,18 @@ function onKey(event) {
     if (!page.bar.element.hidden) page.bar.update();
     return;
   }
-  const release = event.type === "keyup";
-  // A key pressed before the show, or released already when the page lost focus, sends no break.
-  if (release && !heldKeys.delete(event.code)) return;
+  // A key is typed whole on its press (see WebKey): its release sends nothing, nor its repeats.
+  if (event.type !== "keydown") return;
   if (event.repeat) {
     event.preventDefault();
     return;
   }
-  const known = sendKey(event.code, release, event.shiftKey);
-  if (known === 2 && !release) heldKeys.add(event.code);
   // The browser keeps its own shortcuts.
-  if (known !== 0 && !event.ctrlKey && !event.metaKey && !["F5", "F11", "F12"].includes(event.code)) event.preventDefault();
-}
-
-// Keys held while the page loses the keyboard come up on the PC, as the page sees no keyup.
-function releaseHeldKeys() {
-  for (const code of heldKeys) sendKey(code, true);
-  heldKeys.clear();
+  if (sendKey(event.code, event.shiftKey) && !event.ctrlKey && !event.metaKey && !["F5", "F11", "F12"].includes(event.code)) event.preventDefault();
 }
 
 function typeEsc() {
-  sendKey("Escape", false);
+  sendKey("Escape");
   escButton.blur();  // Enter and Space go to the show, not to the button
 }
 
@@ -350,8 +337,6 @@ load();
 
 document.addEventListener("keydown", onKey);
 document.addEventListener("keyup", onKey);
-window.addEventListener("blur", releaseHeldKeys);
-document.addEventListener("visibilitychange", () => { if (document.hidden) releaseHeldKeys(); });
 overlay.addEventListener("click", start);
 escButton.addEventListener("click", typeEsc);
 canvas.addEventListener("dblclick", toggleFullscreen);

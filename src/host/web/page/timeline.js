@@ -81,7 +81,7 @@ class Timeline {
     this.shownFrame = run.heldAt.frame;
     this.page.landed();
     run.module._WebGo(this.paused ? 1 : 0);
-    for (const [code, shift] of this.queued) this.sendKey(code, false, shift);
+    for (const [code, shift] of this.queued) this.sendKey(code, shift);
     this.queued = [];
     run.letGo();
     for (const other of this.background()) other.unpark();
@@ -139,15 +139,15 @@ class Timeline {
 
   // --- the keys ---
 
-  // A key on the page for the show; returns what WebKey does (0 none, 1 typed, 2 down or up).
-  sendKey(code, release, shift) {
+  // A key pressed on the page for the show; true if it is one the show is typed (see WebKey).
+  sendKey(code, shift) {
     if (this.pending !== null || this.current === null) {
-      if (!release) this.queued.push([code, shift]);
-      return 1;
+      this.queued.push([code, shift]);
+      return true;
     }
     const m = this.current.module;
     m.stringToUTF8(code, m._WebKeyCode(), 32);
-    return m._WebKey(release ? 1 : 0, shift ? 1 : 0);
+    return m._WebKey(shift ? 1 : 0) !== 0;
   }
 
   script(keys) { return [this.baseKeys, keys].filter((k) => k !== "").join(","); }
