@@ -1,5 +1,5 @@
-// The window's --present under a virtual X display, on the timeline's player and on the plain
-// window alike: a show that turns its whole picture from red to blue and back at every frame
+// The window's --present under a virtual X display, with the inspector opened beside it or
+// not: a show that turns its whole picture from red to blue and back at every frame
 // shows, at each refresh, one of its frames (exact, nearest) or the frames the refresh covers
 // mixed in linear light (blend).
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ long CentrePixel(const std::string& display, unsigned long window, const std::st
 
 struct PresentCase {
   Presentation how;
-  bool timeline;  // else the plain window (the one the inspector opens beside)
+  bool inspector;  // opened at the start beside the window, then closed by Tab
   const char* name;
 };
 
@@ -68,7 +68,7 @@ TEST_P(WindowPresent, ShowsOneFrameOrTheMixOfTheFramesItCovers) {
     HostOptions options;
     options.scale = 1;
     options.present = c.how;
-    options.inspect = !c.timeline;
+    options.inspect = c.inspector;
     std::string error;
     VideoStartup();
     return RunWindowed(options, RedBlueScene, &error) == 0 ? 0 : 11;
@@ -76,7 +76,7 @@ TEST_P(WindowPresent, ShowsOneFrameOrTheMixOfTheFramesItCovers) {
   const unsigned long window = WaitForWindow(display.Name(), kShownTitle, kWindowShownMs);
   ASSERT_NE(window, 0u);
   // Tab closes the inspector, which the display, without a window manager, puts over the show.
-  if (!c.timeline) {
+  if (c.inspector) {
     ASSERT_NE(WaitForWindow(display.Name(), "unchained inspector", kWindowShownMs), 0u);
     ASSERT_EQ(Xdotool(display.Name(), "key --window " + std::to_string(window) + " Tab"), 0);
   }
@@ -102,11 +102,12 @@ TEST_P(WindowPresent, ShowsOneFrameOrTheMixOfTheFramesItCovers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WindowPresent,
-                         testing::Values(PresentCase{Presentation::Exact, true, "ExactOnTheTimeline"},
-                                         PresentCase{Presentation::Nearest, true, "NearestOnTheTimeline"},
-                                         PresentCase{Presentation::Blend, true, "BlendOnTheTimeline"},
-                                         PresentCase{Presentation::Exact, false, "ExactOnThePlainWindow"}, PresentCase{Presentation::Nearest, false, "NearestOnThePlainWindow"},
-                                         PresentCase{Presentation::Blend, false, "BlendOnThePlainWindow"}),
+                         testing::Values(PresentCase{Presentation::Exact, false, "Exact"},
+                                         PresentCase{Presentation::Nearest, false, "Nearest"},
+                                         PresentCase{Presentation::Blend, false, "Blend"},
+                                         PresentCase{Presentation::Exact, true, "ExactWithTheInspectorOpened"},
+                                         PresentCase{Presentation::Nearest, true, "NearestWithTheInspectorOpened"},
+                                         PresentCase{Presentation::Blend, true, "BlendWithTheInspectorOpened"}),
                          [](const testing::TestParamInfo<PresentCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
