@@ -64,7 +64,7 @@ class ByteReader {
     uint64_t count = 0;
     if (!Get(&count) || count > left / sizeof (*sequence)[0]) return false;
     sequence->resize(count);
-    std::memcpy(sequence->data(), at, count * sizeof (*sequence)[0]);
+    if (count != 0) std::memcpy(sequence->data(), at, count * sizeof (*sequence)[0]);  // an empty one may have no data
     Skip(count * sizeof (*sequence)[0]);
     return true;
   }
