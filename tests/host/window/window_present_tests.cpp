@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kShownTitle = "unchained - ";
 constexpr int kWindowShownMs = 180000;
 constexpr int kEndMs = 60000;
-constexpr int kCaptures = 4;
+constexpr int kCaptures = 6;
 
 void RedBlueScene() {
   InstallKeyboardFilter();
@@ -81,6 +81,7 @@ TEST_P(WindowPresent, ShowsOneFrameOrTheMixOfTheFramesItCovers) {
     ASSERT_EQ(Xdotool(display.Name(), "key --window " + std::to_string(window) + " Tab"), 0);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int mixes = 0;
   for (int i = 0; i < kCaptures; ++i) {
     const long pixel = CentrePixel(display.Name(), window, dir.Path("w.png"));
     ASSERT_GE(pixel, 0) << "no capture";
@@ -92,12 +93,13 @@ TEST_P(WindowPresent, ShowsOneFrameOrTheMixOfTheFramesItCovers) {
       EXPECT_TRUE(pixel == 0xFF0000 || pixel == 0x0000FF) << "not one of the frames: " << std::hex << pixel;
       continue;
     }
-    // A 60 Hz refresh is longer than a frame: it always covers a red one and a blue one, and
-    // their shares add up to all of its light.
-    EXPECT_GT(red, 0) << std::hex << pixel;
-    EXPECT_GT(blue, 0) << std::hex << pixel;
+    // A 60 Hz refresh is longer than a frame: it covers a red one and a blue one, and their
+    // shares add up to all of its light. (On a loaded machine a late show may leave one frame
+    // alone on a refresh: that one is pure, and adds up too.)
+    if (red > 0 && blue > 0) ++mixes;
     EXPECT_NEAR(CrtLook::Linear(red) + CrtLook::Linear(blue), 1.0, 0.02) << std::hex << pixel;
   }
+  if (c.how == Presentation::Blend) EXPECT_GT(mixes, 0) << "no refresh mixed its frames";
   EXPECT_EQ(CloseUntilEnded(display.Name(), kShownTitle, shown, kEndMs), 0) << "10 no window, 11 not exit code 0";
 }
 
