@@ -482,6 +482,21 @@ async function CheckTimeline(browser, address) {
     console.log(`${what}: f${t.held.frame} as the native show's`);
   }
 
+  // Esc typed while paused waits, as in the window, through a seek for the run it lands on,
+  // and is typed at the frame a step goes on to.
+  await seek(water);
+  await Held(page, water, "back to the water");
+  await page.keyboard.press("Escape");
+  await seek(water + 100);
+  t = await Held(page, water + 100, "a seek with an Esc waiting");
+  assert.equal(t.keys, "", "the Esc typed while paused before the show went on");
+  await page.keyboard.press("Period");
+  t = await Held(page, water + 101, "the step that types the Esc");
+  const typedAt = Number((/^esc@f(\d+)$/.exec(t.keys) ?? [0, -1])[1]);
+  assert.ok(typedAt >= water + 100, `the Esc kept as "${t.keys}"`);
+  await CheckHeldFrame(page, t, "the Esc typed at the step");
+  console.log(`an Esc typed while paused and sought with: kept as ${t.keys}`);
+
   // A click on the bar's middle seeks there.
   const { frames } = await Surveyed(page);
   await page.mouse.move(100, 100);

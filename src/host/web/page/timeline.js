@@ -22,7 +22,7 @@ class Timeline {
     this.pending = null;      // {run, frame}: the seek's run on its way to its frame
     this.paused = false;      // the run on screen, or the one a seek lands on, holds
     this.typed = [];          // {entry, frame}: the keys typed on the page, in order
-    this.queued = [];         // [code, shift]: keys typed while a seek runs, for the run it lands on
+    this.queued = [];         // [code, shift]: keys typed while paused or seeking, for when the show goes on
     this.checkpoints = [];    // {frame, keys, run, ready}
     this.survey = null;       // {run, times, scenes, frames}: the survey on its way
     this.known = null;        // {times, scenes, frames}: the last whole survey
@@ -81,20 +81,23 @@ class Timeline {
     this.shownFrame = run.heldAt.frame;
     this.page.landed();
     run.module._WebGo(this.paused ? 1 : 0);
-    for (const [code, shift] of this.queued) this.sendKey(code, shift);
-    this.queued = [];
+    if (!this.paused) this.typeQueued();
     run.letGo();
     for (const other of this.background()) other.unpark();
     this.buildCheckpoints();
     this.page.update();
   }
 
-  // A key the run on screen typed; one it typed while a seek's run was on its way to replace
-  // it (in the frame before the seek) belongs to neither and is dropped.
+  // A key the run on screen typed. One it typed while a seek's run was on its way to replace
+  // it (in the frame before the seek) is kept if it comes before the seek's frame, and the
+  // seek starts again to have it; at or after that frame it is the future the seek leaves.
   keyTyped(run, entry, frame) {
-    if (run !== this.current || (this.pending !== null && this.pending.run !== run)) return;
+    if (run !== this.current) return;
+    const replaced = this.pending !== null && this.pending.run !== run;
+    if (replaced && frame >= this.pending.frame) return;
     this.typed.push({ entry, frame });
     this.keysChanged();
+    if (replaced) this.seek(this.pending.frame);
   }
 
   failed(run, message) {
@@ -140,14 +143,26 @@ class Timeline {
   // --- the keys ---
 
   // A key pressed on the page for the show; true if it is one the show is typed (see WebKey).
+  // While paused or seeking it waits, as in the window, until the show goes on: resumed,
+  // stepped, or landed on a frame it plays from.
   sendKey(code, shift) {
-    if (this.pending !== null || this.current === null) {
+    if (this.pending !== null || this.current === null || this.paused) {
       this.queued.push([code, shift]);
       return true;
     }
-    const m = this.current.module;
+    return this.typeOn(this.current, code, shift);
+  }
+
+  typeOn(run, code, shift) {
+    const m = run.module;
     m.stringToUTF8(code, m._WebKeyCode(), 32);
     return m._WebKey(shift ? 1 : 0) !== 0;
+  }
+
+  // The keys that waited, typed by the run on screen at its next frame.
+  typeQueued() {
+    for (const [code, shift] of this.queued) this.typeOn(this.current, code, shift);
+    this.queued = [];
   }
 
   script(keys) { return [this.baseKeys, keys].filter((k) => k !== "").join(","); }
@@ -269,6 +284,7 @@ class Timeline {
         this.current.module._WebPause();
       } else {
         this.current.module._WebResume();
+        this.typeQueued();
         this.current.letGo();
       }
     }
@@ -281,6 +297,7 @@ class Timeline {
     if (!forward) {
       if (this.here() > 0) this.seek(this.here() - 1);
     } else if (this.pending === null && this.current.heldAt !== null) {
+      this.typeQueued();  // typed at the frame stepped to
       this.current.module._WebStep();
       this.current.letGo();
     }
