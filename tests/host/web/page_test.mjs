@@ -354,6 +354,12 @@ async function CheckInspector(browser, address, plain) {
   await page.mouse.move(view.canvas.x + (swatch.x + 5) * scale, view.canvas.y + (swatch.y + 5) * scale);
   await WaitFor(page, "the swatch under the pointer framed in yellow", 5000,
                 (at) => window.unchained.inspectorPixel(at.x, at.y).join() === "255,255,0", { x: swatch.x - 1, y: swatch.y - 1 });
+  // The pointer's move shows the bar, beside the inspector's view rather than under it.
+  const [bar, beside] = await WaitFor(page, "the bar", 5000, () => {
+    const bar = document.getElementById("timeline");
+    return bar.hidden ? null : [bar, document.getElementById("inspector")].map((e) => e.getBoundingClientRect().toJSON());
+  });
+  assert.ok(bar.width > 0 && bar.right <= beside.left, `the bar (${bar.left} to ${bar.right}) reaches the inspector at ${beside.left}`);
   await WaitFor(page, "the frame log", 120000, (n) => window.unchained.frames() >= n, kFrames);
   const actual = (await page.evaluate(() => window.unchained.frameLog())).split("\n").filter((l) => l !== "");
   assert.ok(actual.length >= kFrames, `web log has ${actual.length} lines, expected ${kFrames}`);

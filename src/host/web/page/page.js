@@ -53,6 +53,8 @@ const page = {
       const ratio = window.devicePixelRatio || 1;
       view.element.style.width = width / ratio + "px";
       view.element.style.height = height / ratio + "px";
+      // The bar and the help keep to the picture's side.
+      document.body.style.setProperty("--beside", width / ratio + "px");
     }
     view.pixels = new Uint8ClampedArray(module.HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
     view.context.putImageData(new ImageData(view.pixels, width, height), 0, 0);
