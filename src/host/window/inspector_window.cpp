@@ -4,7 +4,40 @@
 #include <string>
 #include <vector>
 
-bool InspectorWindow::Open() {
+namespace {
+
+constexpr int kGap = 8;  // between the show's window and the inspector's
+
+// Where a window of that size goes beside the show's: to its right, else to its left, else,
+// where the two fit on the show's display side by side, to the right of the show moved to make
+// room; else at the display's right edge (over the show, but all of it on the display).
+SDL_Point BesideShow(SDL_Window* show, int width, int height) {
+  SDL_Rect usable{};
+  int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(show), &usable) != 0) {
+    return {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED};
+  }
+  SDL_GetWindowPosition(show, &x, &y);
+  SDL_GetWindowSize(show, &w, &h);
+  SDL_GetWindowBordersSize(show, &top, &left, &bottom, &right);  // stays 0 where none is known
+  SDL_Point at{x + w + right + kGap + left, std::clamp(y, usable.y, std::max(usable.y, usable.y + usable.h - height))};
+  if (at.x + width <= usable.x + usable.w) return at;
+  at.x = x - left - kGap - right - width;
+  if (at.x >= usable.x) return at;
+  const int pair = left + w + right + kGap + left + width;
+  if (pair > usable.w) {
+    at.x = std::max(usable.x, usable.x + usable.w - width);
+    return at;
+  }
+  const int showX = usable.x + (usable.w - pair) / 2 + left;
+  SDL_SetWindowPosition(show, showX, y);
+  at.x = showX + w + right + kGap + left;
+  return at;
+}
+
+}  // namespace
+
+bool InspectorWindow::Open(SDL_Window* show) {
   if (open) return true;
   latest.reset();  // until a snapshot of the frame on screen now comes
   shownOn = nullptr;
@@ -18,8 +51,8 @@ bool InspectorWindow::Open() {
   // Its surface in the display's shared memory: SDL would otherwise draw it through OpenGL,
   // which without a graphics card is the processor's work many times over.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window = SDL_CreateWindow("unchained inspector", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, layout.width,
-                            layout.height, SDL_WINDOW_ALLOW_HIGHDPI);
+  const SDL_Point at = BesideShow(show, layout.width, layout.height);
+  window = SDL_CreateWindow("unchained inspector", at.x, at.y, layout.width, layout.height, SDL_WINDOW_ALLOW_HIGHDPI);
   open = window != nullptr;
   return open;
 }

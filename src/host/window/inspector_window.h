@@ -20,9 +20,10 @@ class InspectorWindow {
   InspectorWindow& operator=(const InspectorWindow&) = delete;
 
   bool IsOpen() const { return open; }
-  // Opens it (false if SDL cannot), or closes it. Closed, the window is only hidden: SDL may
-  // be sending it a wake-up from another thread, which a window gone would make an X error.
-  bool Open();
+  // Opens it beside the show's window the first time, where it was after (false if SDL
+  // cannot), or closes it. Closed, the window is only hidden: SDL may be sending it a wake-up
+  // from another thread, which a window gone would make an X error.
+  bool Open(SDL_Window* show);
   void Close();
   // A frame's state, shown at once.
   void Take(InspectorSnapshot snapshot);

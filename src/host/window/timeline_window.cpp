@@ -437,7 +437,7 @@ class Session {
     if (inspector.IsOpen()) {
       inspector.Close();
     } else {
-      inspector.Open();
+      inspector.Open(window);
     }
     shared.inspecting = inspector.IsOpen();
     if (inspector.IsOpen() && (pending || (current && paused))) Seek(Here());

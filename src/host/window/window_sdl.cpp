@@ -595,11 +595,11 @@ bool PresentsOnRefresh(SDL_Renderer* renderer) {
 }
 
 // Tab: opens or closes the inspector's window.
-void ToggleInspector(InspectorWindow& inspector, Mailbox& mailbox) {
+void ToggleInspector(InspectorWindow& inspector, SDL_Window* show, Mailbox& mailbox) {
   if (inspector.IsOpen()) {
     inspector.Close();
   } else {
-    inspector.Open();
+    inspector.Open(show);
   }
   std::lock_guard<std::mutex> lock(mailbox.mutex);
   mailbox.inspecting = inspector.IsOpen();
@@ -628,7 +628,7 @@ void HandleEvent(const SDL_Event& e, SdlSession& sdl, Presenter& presenter, Mail
           std::lock_guard<std::mutex> lock(mailbox.mutex);
           mailbox.screenshotWanted = true;
         } else if (key.keysym.scancode == SDL_SCANCODE_TAB) {
-          ToggleInspector(inspector, mailbox);
+          ToggleInspector(inspector, sdl.window, mailbox);
         } else if (std::unique_lock<std::mutex> lock(mailbox.mutex); Presenter::Reclaim(mailbox, lock)) {
           lock.unlock();
           ToggleFullscreen(sdl.window);
@@ -704,7 +704,7 @@ extern "C" int UnchainedRunWindowed(const HostOptions& options, void (*program)(
                   onRefreshes ? &refreshes : nullptr);
   if (!host.Open(error)) return 2;
   InspectorWindow inspector;
-  if (options.inspect) ToggleInspector(inspector, mailbox);
+  if (options.inspect) ToggleInspector(inspector, sdl.window, mailbox);
   MachineRun run;
   std::thread machine([&] { RunMachine(options, program, host, mailbox, run); });
   EventLoop(sdl, presenter, mailbox, inspector);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -41,6 +42,22 @@ std::string WindowPixel(const std::string& display, unsigned long window, const 
   return CommandOutput("convert '" + capture + "' -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]' info:").substr(0, 6);
 }
 
+struct WindowBox {
+  int x = -1, y = -1, width = 0, height = 0;
+};
+
+// Where a window is on the display and its size, as xdotool says.
+WindowBox WindowBoxOf(const std::string& display, unsigned long window) {
+  const std::string said = CommandOutput("timeout 60 env DISPLAY=" + display + " xdotool getwindowgeometry " + std::to_string(window));
+  WindowBox box;
+  const size_t position = said.find("Position: ");
+  const size_t geometry = said.find("Geometry: ");
+  if (position == std::string::npos || geometry == std::string::npos) return box;
+  std::sscanf(said.c_str() + position, "Position: %d,%d", &box.x, &box.y);
+  std::sscanf(said.c_str() + geometry, "Geometry: %dx%d", &box.width, &box.height);
+  return box;
+}
+
 TEST(InspectorWindow, OpensBesideTheShowTogglesWithTabAndPicksTheSwatchUnderThePointer) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
@@ -59,8 +76,14 @@ TEST(InspectorWindow, OpensBesideTheShowTogglesWithTabAndPicksTheSwatchUnderTheP
   const unsigned long inspector = WaitForWindow(display.Name(), kInspectorTitle, kEndMs);
   ASSERT_NE(inspector, 0u);
   const InspectorLayout layout = InspectorLayoutFor({});
-  const std::string geometry = CommandOutput("timeout 60 env DISPLAY=" + display.Name() + " xdotool getwindowgeometry " + std::to_string(inspector));
-  EXPECT_NE(geometry.find(std::to_string(layout.width) + "x" + std::to_string(layout.height)), std::string::npos) << geometry;
+  const WindowBox view = WindowBoxOf(display.Name(), inspector);
+  EXPECT_EQ(view.width, layout.width);
+  EXPECT_EQ(view.height, layout.height);
+  // Beside the show's window, all of it on the display, the show's window moved to make room.
+  const WindowBox shown = WindowBoxOf(display.Name(), main);
+  EXPECT_GE(view.x, shown.x + shown.width) << "over the show's window";
+  EXPECT_LE(view.x + view.width, 1280);
+  EXPECT_GE(shown.x, 0);
 
   const ViewPoint swatch = InspectorSwatchPixel(layout, 37);
   ASSERT_EQ(Xdotool(display.Name(), "mousemove --window " + std::to_string(inspector) + " " + std::to_string(swatch.x + 5) + " " + std::to_string(swatch.y + 5)), 0);

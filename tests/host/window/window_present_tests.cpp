@@ -51,7 +51,7 @@ long CentrePixel(const std::string& display, unsigned long window, const std::st
 
 struct PresentCase {
   Presentation how;
-  bool inspector;  // opened at the start beside the window, then closed by Tab
+  bool inspector;  // open beside the window all along
   const char* name;
 };
 
@@ -75,11 +75,8 @@ TEST_P(WindowPresent, ShowsOneFrameOrTheMixOfTheFramesItCovers) {
   });
   const unsigned long window = WaitForWindow(display.Name(), kShownTitle, kWindowShownMs);
   ASSERT_NE(window, 0u);
-  // Tab closes the inspector, which the display, without a window manager, puts over the show.
-  if (c.inspector) {
-    ASSERT_NE(WaitForWindow(display.Name(), "unchained inspector", kWindowShownMs), 0u);
-    ASSERT_EQ(Xdotool(display.Name(), "key --window " + std::to_string(window) + " Tab"), 0);
-  }
+  // The inspector's window opens beside the show's, which the captures below then show whole.
+  if (c.inspector) ASSERT_NE(WaitForWindow(display.Name(), "unchained inspector", kWindowShownMs), 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   int mixes = 0;
   for (int i = 0; i < kCaptures; ++i) {
