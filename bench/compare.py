@@ -59,25 +59,32 @@ def start_up_ms(runs):
     return 1000 * statistics.median(times)
 
 
+def in_turns(ours, alone, ours_first_s, runs):
+    """The medians of runs timings each of the command ours (the first already made) and of
+    alone. The two take turns, so that the load of a shared machine, which changes over
+    minutes, falls on both alike."""
+    ours_s = [ours_first_s]
+    alone_s = []
+    for _ in range(runs):
+        alone_s.append(timed(alone)[0])
+        if len(ours_s) < runs:
+            ours_s.append(timed(ours)[0])
+    return statistics.median(ours_s), statistics.median(alone_s)
+
+
 def video(runs, scratch):
     ours = os.path.join(scratch, "show.mp4")
     raw = os.path.join(scratch, "show.yuv")
     again = os.path.join(scratch, "again.mp4")
     export = [BINARY, "--headless", "--video", ours, "PLAY"]
-    ours_s = [timed(export)[0]]
+    ours_first_s = timed(export)[0]
     subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", ours, "-f", "rawvideo", "-pix_fmt", "yuv420p", raw], check=True)
     # The same frames, size and encoder settings as the player's (see video_encoder.cpp).
     encode = ["ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "960x720", "-r", "70",
               "-i", raw, "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-g", "140", again]
-    # The two take turns, so that the load of a shared machine, which changes over minutes,
-    # falls on both alike.
-    alone_s = []
-    for _ in range(runs):
-        alone_s.append(timed(encode)[0])
-        if len(ours_s) < runs:
-            ours_s.append(timed(export)[0])
+    medians = in_turns(export, encode, ours_first_s, runs)
     os.remove(raw)
-    return statistics.median(ours_s), statistics.median(alone_s)
+    return medians
 
 
 def session_processes(pid):
@@ -265,20 +272,15 @@ def lossless(runs, scratch):
     raw = os.path.join(scratch, "master.bgr0")
     again = os.path.join(scratch, "again.mkv")
     export = [*two_cores, BINARY, "--headless", "--lossless", "--video", ours, "PLAY"]
-    ours_s, err = timed(export)
-    ours_s = [ours_s]
+    ours_first_s, err = timed(export)
     show_s = virtual_seconds(err)
     subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", ours, "-f", "rawvideo", "-pix_fmt", "bgr0", raw], check=True)
     # The same frames, size, pixels and encoder settings as the player's (see video_encoder.cpp).
     encode = [*two_cores, "ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", "720x480",
               "-r", "70", "-i", raw, "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", again]
-    alone_s = []
-    for _ in range(runs):
-        alone_s.append(timed(encode)[0])
-        if len(ours_s) < runs:
-            ours_s.append(timed(export)[0])
+    ours_median, alone_median = in_turns(export, encode, ours_first_s, runs)
     os.remove(raw)
-    return statistics.median(ours_s), statistics.median(alone_s), show_s
+    return ours_median, alone_median, show_s
 
 
 def median(values):
