@@ -106,6 +106,17 @@ int CloseUntilEnded(const std::string& display, const std::string& prefix, Child
   return child.ExitCode();
 }
 
+bool CaptureWindow(const std::string& display, unsigned long window, const std::string& path) {
+  const std::string grab = "env DISPLAY=" + display + " import -window " + std::to_string(window) + " '" + path + "'";
+  return std::system(WithDeadline(grab, 60).c_str()) == 0;
+}
+
+std::string WindowPixel(const std::string& display, unsigned long window, const std::string& path, int x, int y) {
+  if (!CaptureWindow(display, window, path)) return "no capture";
+  const std::string at = std::to_string(x) + "," + std::to_string(y);
+  return CommandOutput("convert '" + path + "' -format '%[hex:p{" + at + "}]' info:").substr(0, 6);
+}
+
 int Xdotool(const std::string& display, const std::string& arguments) {
   return std::system(WithDeadline("env DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1", 60).c_str());
 }

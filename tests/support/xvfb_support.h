@@ -29,6 +29,11 @@ unsigned long WaitForWindow(const std::string& display, const std::string& prefi
 // Runs xdotool on the display, at most 60 s; its exit code. Its key presses go through the X
 // server's test extension, as a keyboard's would.
 int Xdotool(const std::string& display, const std::string& arguments);
+// Writes what the window shows to a PNG at path, at most 60 s; whether it could.
+bool CaptureWindow(const std::string& display, unsigned long window, const std::string& path);
+// The colour of the window's pixel at (x, y), as "RRGGBB", from a capture of it at path;
+// "no capture" if none was had.
+std::string WindowPixel(const std::string& display, unsigned long window, const std::string& path, int x, int y);
 // Sends WM_DELETE_WINDOW to the window, as a window manager's close button does.
 bool RequestClose(const std::string& display, unsigned long window);
 // Closes the window whose title starts with prefix, again and again (a close sent to a window

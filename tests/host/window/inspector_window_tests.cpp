@@ -35,13 +35,6 @@ bool WindowThere(const std::string& display, const std::string& title, bool want
   }
 }
 
-// The colour of the window's pixel at (x, y), as "RRGGBB", from a capture of it.
-std::string WindowPixel(const std::string& display, unsigned long window, const std::string& capture, int x, int y) {
-  const std::string grab = "env DISPLAY=" + display + " import -window " + std::to_string(window) + " '" + capture + "'";
-  if (std::system(WithDeadline(grab, 60).c_str()) != 0) return "no capture";
-  return CommandOutput("convert '" + capture + "' -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]' info:").substr(0, 6);
-}
-
 struct WindowBox {
   int x = -1, y = -1, width = 0, height = 0;
 };
@@ -175,8 +168,7 @@ TEST(InspectorWindow, FollowsTheFrameHeldSteppedToAndSoughtAsTheHeadlessInspectS
     shown = SettledFrame(display.Name(), inspector, " - f", keys == "Tab Tab" ? -1 : shown);
     ASSERT_EQ(shown, held.back()) << keys << ": the inspector shows another frame";
     captures.push_back(dir.Path("inspector-" + std::to_string(captures.size()) + ".png"));
-    const std::string grab = "env DISPLAY=" + display.Name() + " import -window " + std::to_string(inspector) + " '" + captures.back() + "'";
-    ASSERT_EQ(std::system(WithDeadline(grab, 60).c_str()), 0);
+    ASSERT_TRUE(CaptureWindow(display.Name(), inspector, captures.back()));
   }
   EXPECT_EQ(held[1], 7400);
   EXPECT_EQ(held[3], 7398);

@@ -43,8 +43,7 @@ void RedBlueScene() {
 
 // The window's pixel at its centre, as 0xRRGGBB, from a capture of it; -1 if none was had.
 long CentrePixel(const std::string& display, unsigned long window, const std::string& capture) {
-  const std::string grab = "env DISPLAY=" + display + " import -window " + std::to_string(window) + " '" + capture + "'";
-  if (std::system(WithDeadline(grab, 60).c_str()) != 0) return -1;
+  if (!CaptureWindow(display, window, capture)) return -1;
   const std::string pixel = CommandOutput("convert '" + capture + "' -gravity center -crop 1x1+0+0 +repage -format '%[hex:p{0,0}]' info:");
   return pixel.size() >= 6 ? std::stol(pixel.substr(0, 6), nullptr, 16) : -1;
 }

@@ -231,15 +231,6 @@ void RedAboveBlueScene() {
   for (;;) RedAboveBlueFrame();
 }
 
-// The colour of the window's pixel at (x, y), as "RRGGBB", from a capture of it.
-std::string WindowPixel(const std::string& display, unsigned long window, const std::string& capture, int x, int y) {
-  const std::string grab = "env DISPLAY=" + display + " import -window " + std::to_string(window) + " '" + capture + "'";
-  if (std::system(WithDeadline(grab, 60).c_str()) != 0) return "no capture";
-  const std::string pixel = CommandOutput("convert '" + capture + "' -format '%[hex:p{" + std::to_string(x) + "," +
-                                          std::to_string(y) + "}]' info:");
-  return pixel.substr(0, 6);
-}
-
 TEST(Window, AColourChangeInMidFrameShowsFromItsLineOn) {
   VirtualDisplay display;
   ASSERT_TRUE(display.Ready());
@@ -273,8 +264,7 @@ void DimRedScene() {
 
 // The window's pixels in column x from the top, as 0xRRGGBB, from a capture of it.
 std::vector<uint32_t> WindowColumn(const std::string& display, unsigned long window, const std::string& capture, int x) {
-  const std::string grab = "env DISPLAY=" + display + " import -window " + std::to_string(window) + " '" + capture + "'";
-  if (std::system(WithDeadline(grab, 60).c_str()) != 0) return {};
+  if (!CaptureWindow(display, window, capture)) return {};
   std::istringstream text(CommandOutput("convert '" + capture + "' -crop 1x100000+" + std::to_string(x) +
                                         "+0 +repage -depth 8 txt:-"));
   std::vector<uint32_t> column;
