@@ -22,11 +22,16 @@ bool Fail(std::string* error, std::string message) {
   return false;
 }
 
-bool SetTrace(HostOptions* options, std::string_view value, std::string* error) {
-  if (!options->tracePath.empty()) return Fail(error, "--trace given twice");
-  if (value.empty()) return Fail(error, "--trace needs a file name");
-  options->tracePath = std::string(value);
+// A FILE option's value: given once, and a name.
+bool SetFileName(std::string* path, std::string_view option, std::string_view value, std::string* error) {
+  if (!path->empty()) return Fail(error, std::string(option) + " given twice");
+  if (value.empty()) return Fail(error, std::string(option) + " needs a file name");
+  *path = std::string(value);
   return true;
+}
+
+bool SetTrace(HostOptions* options, std::string_view value, std::string* error) {
+  return SetFileName(&options->tracePath, "--trace", value, error);
 }
 
 bool SetVideo(HostOptions* options, std::string_view value, std::string* error) {
@@ -214,10 +219,7 @@ bool SetAt(HostOptions* options, std::string_view value, std::string* error) {
 }
 
 bool SetSaveKeys(HostOptions* options, std::string_view value, std::string* error) {
-  if (!options->saveKeysPath.empty()) return Fail(error, "--save-keys given twice");
-  if (value.empty()) return Fail(error, "--save-keys needs a file name");
-  options->saveKeysPath = std::string(value);
-  return true;
+  return SetFileName(&options->saveKeysPath, "--save-keys", value, error);
 }
 
 struct OptionRow {
