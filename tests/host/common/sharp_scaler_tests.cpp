@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "crt_reference.h"
+
 namespace {
 
 constexpr uint32_t kPoison = 0xDEADBEEF;
@@ -131,16 +133,6 @@ uint32_t BlendComponents(uint32_t a, uint32_t b, uint32_t weight) {
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     out |= (((a >> shift & 0xFF) * (256 - weight) + (b >> shift & 0xFF) * weight) >> 8) << shift;
-  }
-  return out;
-}
-
-// A colour as a CRT row with that gap share shows it, by the look's model.
-uint32_t Darkened(uint32_t colour, double share) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const auto component = static_cast<uint8_t>(colour >> shift);
-    out |= uint32_t{CrtLook::Encoded(CrtLook::Brightness(CrtLook::Linear(component), share))} << shift;
   }
   return out;
 }

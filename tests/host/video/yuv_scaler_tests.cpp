@@ -14,6 +14,8 @@
 #include "host/common/sharp_scaler.h"
 #include "host/video/yuv_scaler.h"
 
+#include "crt_reference.h"
+
 namespace {
 
 // Limited-range BT.601 of 8-bit RGB.
@@ -44,16 +46,6 @@ IndexedPicture Picture(int width, int height, uint32_t seed) {
   const int change = height / 2 | 1;
   for (int y = 0; y < height; ++y) p.rowPalettes.push_back(y < height / 3 ? 0 : y < change ? 1 : 2);
   return p;
-}
-
-// A colour as a CRT row with that gap share shows it.
-uint32_t Darkened(uint32_t colour, double share) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const auto component = static_cast<uint8_t>(colour >> shift);
-    out |= uint32_t{CrtLook::Encoded(CrtLook::Brightness(CrtLook::Linear(component), share))} << shift;
-  }
-  return out;
 }
 
 struct Case {
