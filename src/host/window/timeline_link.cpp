@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -94,6 +95,17 @@ bool ReceiveMessage(int fd, TimelineMessage* message, int timeoutMs) {
   if (slot != nullptr && slot->cmsg_type == SCM_RIGHTS) std::memcpy(&message->passedFd, CMSG_DATA(slot), sizeof(int));
   message->length = static_cast<uint32_t>(got - static_cast<ssize_t>(offsetof(TimelineMessage, text)));
   return true;
+}
+
+void AwaitHangUp(int fd, int timeoutMs) {
+  shutdown(fd, SHUT_WR);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  TimelineMessage ignored;
+  for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+    if (!ReceiveMessage(fd, &ignored, static_cast<int>(left))) return;
+    if (ignored.passedFd >= 0) close(ignored.passedFd);
+  }
 }
 
 TimelineShared* TimelineShared::Create() {

@@ -66,6 +66,10 @@ bool SendMessageWithBytes(int fd, const TimelineMessage& message, const std::vec
 std::vector<uint8_t> TakePassedBytes(int passedFd);
 // Waits up to timeoutMs (-1: no limit) for a message; false on timeout or when the other side is gone.
 bool ReceiveMessage(int fd, TimelineMessage* message, int timeoutMs);
+// Sends no more on the socket and drops what comes on it until the other side lets go of it,
+// at most timeoutMs. A socket closed with messages unread in it resets the connection, and
+// the other side loses the messages it had not yet read: the last word of a run among them.
+void AwaitHangUp(int fd, int timeoutMs);
 
 // Shared by the window's process and its runs: what the window shows over the picture, and
 // where the player stands.

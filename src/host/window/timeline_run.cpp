@@ -33,6 +33,7 @@ constexpr uint64_t kLeadNs = 4'000'000;
 // than a frame of the slowest mode.
 constexpr uint64_t kRefreshLeadNs = 20'000'000;
 constexpr uint64_t kIdleStepNs = 10'000'000;
+constexpr int kWindowLetGoMs = 5'000;  // at most, after the run's last word
 constexpr int kShownWaitMs = 100;
 // While running up to its first frame, a player looks at its socket this often (in frames).
 constexpr uint64_t kCancelCheckFrames = 256;
@@ -194,6 +195,14 @@ class PlayerHost : public HeadlessHost {
     if (!SendMessage(fd, m)) Abandon();
   }
 
+  // The run's last word: its exit code, and the error if its outputs failed. The window may
+  // still be sending (a close again, a refit): all of that is read until it lets go, so that
+  // the word reaches it.
+  void ReportFinished(uint64_t exitCode, const std::string& error = "") {
+    Report(TimelineMessage::Finished, exitCode, error);
+    AwaitHangUp(fd, kWindowLetGoMs);
+  }
+
  private:
   bool SnapshotAt(uint64_t frame) const { return snapshotEvery != 0 && frame > 0 && frame % snapshotEvery == 0; }
 
@@ -235,7 +244,7 @@ class PlayerHost : public HeadlessHost {
         close(player[0]);
         BecomePlayer(player[1], m);
         if (!AfterFork(true, &error)) {
-          Report(TimelineMessage::Finished, 2, error);
+          ReportFinished(2, error);
           Abandon();
         }
         return;
@@ -490,7 +499,7 @@ int Play(const HostOptions& options, void (*program)(), const RunRequest& reques
   PlayerHost host(options, request, fd, shared);
   std::string error;
   if (!host.Open(&error)) {
-    host.Report(TimelineMessage::Finished, 2, error);
+    host.ReportFinished(2, error);
     return 2;
   }
   VideoStartup();
@@ -500,14 +509,14 @@ int Play(const HostOptions& options, void (*program)(), const RunRequest& reques
   // The outputs are whole when the show ends, whatever ends its page: a stop signal there keeps
   // them. A run that a seek lets go of later has written them all the same.
   if (!host.Finish(exitCode, &error)) {
-    host.Report(TimelineMessage::Finished, 2, error);
+    host.ReportFinished(2, error);
     return 2;
   }
   host.Report(TimelineMessage::Ended, static_cast<uint64_t>(exitCode));
   while (!host.Dismissed() && !host.Closed() && !host.Abandoned()) MachineIdleUntil(MachineNowNs() + kIdleStepNs);
   if (host.Abandoned()) return 0;
   if (exitCode == 0) PrintClosingPageOnTerminal();
-  host.Report(TimelineMessage::Finished, static_cast<uint64_t>(exitCode));
+  host.ReportFinished(static_cast<uint64_t>(exitCode));
   return exitCode;
 }
 

@@ -42,17 +42,6 @@ constexpr int kKeyWordMs = 200;  // a run types a key at its next frame
 // one before its frame, at most this far.
 constexpr uint64_t kSnapshotEveryFrames = 1000;
 
-// Waits until the run's process has let go of its socket (it has ended), at most timeoutMs.
-void AwaitEnd(int fd, int timeoutMs) {
-  const uint64_t deadline = WallNs() + static_cast<uint64_t>(timeoutMs) * 1'000'000;
-  TimelineMessage ignored;
-  for (uint64_t now = WallNs(); now < deadline; now = WallNs()) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>((deadline - now) / 1'000'000) + 1) <= 0) return;
-    if (!ReceiveMessage(fd, &ignored, 0)) return;
-  }
-}
-
 // The show's frames and scenes, from a survey.
 struct Timeline {
   std::vector<uint64_t> times;  // each frame's virtual time
@@ -295,8 +284,11 @@ class Session {
   // The run ends, keeping nothing; with wait, once it has ended.
   void Abandon(Run& run, bool wait = false) {
     watcher.Forget(run.fork.fd);
-    shutdown(run.fork.fd, SHUT_WR);
-    if (wait) AwaitEnd(run.fork.fd, kRunEndWaitMs);
+    if (wait) {
+      AwaitHangUp(run.fork.fd, kRunEndWaitMs);  // until the run's process has ended
+    } else {
+      shutdown(run.fork.fd, SHUT_WR);
+    }
     close(run.fork.fd);
   }
 
